@@ -1,0 +1,406 @@
+#include "engine/DeEsserEngine.h"
+#include "engine/Voicing.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// exp (dB * ln(10) / 20) == 10^(dB / 20)
+constexpr float decibelsToExponent = 0.115129255f;
+
+/** One crossover stage's low-pass, H(z) = k / (1 - (1 - k) z^-1), at angular frequency w. */
+std::complex<double> onePole (double k, double w) noexcept
+{
+    const std::complex<double> zInverse = std::polar (1.0, -w);
+    return k / (1.0 - (1.0 - k) * zInverse);
+}
+
+/** The high part's response after both stages, (1 - H)^2. */
+std::complex<double> highBandResponse (double k, double w) noexcept
+{
+    const auto h = 1.0 - onePole (k, w);
+    return h * h;
+}
+
+float decibelsToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+} // namespace
+
+//==============================================================================
+void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    numChannels = juce::jlimit (1, 2, newNumChannels);
+    maxBlockSize = std::max (1, newMaxBlockSize);
+
+    detector.prepare();
+    cutter.prepare();
+    follower.prepare (sampleRate, true);
+
+    smoothLoudness.reset (sampleRate, 0.1);
+    smoothAmount.reset (sampleRate, 0.05);
+    smoothTopDb.reset (sampleRate, 0.05);
+    smoothSpeedDb.reset (sampleRate, 0.05);
+    smoothCrossover.reset (sampleRate, 0.05);
+    smoothListen.reset (sampleRate, 0.02);
+    smoothEngaged.reset (sampleRate, 0.02);
+    smoothMix.reset (sampleRate, 0.02);
+
+    const auto maxBlock = static_cast<juce::uint32> (maxBlockSize);
+
+    // Two channels whatever the layout: the mono path still feeds channel 1.
+    dcBlocker.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+    dcBlocker.setCutoffFrequency (5.0f);
+    dcBlocker.prepare ({ sampleRate, maxBlock, 2 });
+
+    limiter.setThreshold (-1.5f);
+    limiter.setRatio (1000.0f);
+    limiter.setAttack (0.001f);
+    limiter.setRelease (60.0f);
+    limiter.prepare ({ sampleRate, maxBlock, static_cast<juce::uint32> (numChannels) });
+
+    for (auto* gain : { &inputGain, &outputGain })
+    {
+        gain->prepare ({ sampleRate, maxBlock, static_cast<juce::uint32> (numChannels) });
+        gain->setRampDurationSeconds (0.02);
+    }
+
+    dry.setSize (numChannels, maxBlockSize);
+
+    prepared = true;
+    reset();
+}
+
+void DeEsserEngine::reset()
+{
+    if (! prepared)
+        return;
+
+    detector.reset();
+    cutter.reset();
+    follower.reset();
+    dcBlocker.reset();
+    limiter.reset();
+    inputGain.reset();
+    outputGain.reset();
+
+    for (auto& peak : inputPeak)
+        peak.store (0.0f);
+
+    for (auto& peak : outputPeak)
+        peak.store (0.0f);
+
+    reductionDb.store (0.0f);
+
+    smoothLoudness.setCurrentAndTargetValue (0.0f);
+    loudnessSeeded = false;
+
+    crossoverCache = -1.0f;
+    speedIndex = -1;
+    snapPending = true;
+}
+
+//==============================================================================
+void DeEsserEngine::process (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+
+    if (! prepared || numSamples <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    // Only the channels we process are referred to, so the chunk never needs heap
+    // space for its channel list.
+    const int channels = std::min (buffer.getNumChannels(), numChannels);
+
+    for (int start = 0; start < numSamples; start += maxBlockSize)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start,
+                                        std::min (maxBlockSize, numSamples - start));
+        runBlock (chunk, settings);
+    }
+}
+
+void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
+{
+    using namespace dess::voicing;
+
+    smoothAmount.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.amount));
+
+    const int v = juce::jlimit (0, 2, settings.voice);
+    smoothTopDb.setTargetValue (thresholdTopDb[v]);
+    smoothCrossover.setTargetValue (voiceBottomHz[v]);
+
+    const double ratio = std::sqrt (static_cast<double> (voiceTopHz[v]) / static_cast<double> (voiceBottomHz[v]));
+
+    if (ratio != bandRatio)
+    {
+        bandRatio = ratio;
+        crossoverCache = -1.0f;
+    }
+
+    const int s = juce::jlimit (0, 2, settings.speed);
+    smoothSpeedDb.setTargetValue (speedShiftDb[s]);
+
+    if (s != speedIndex)
+    {
+        speedIndex = s;
+        crossoverCache = -1.0f;
+    }
+
+    smoothListen.setTargetValue (settings.listen ? 1.0f : 0.0f);
+    smoothEngaged.setTargetValue (settings.bypass ? 0.0f : 1.0f);
+    smoothMix.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.mix));
+
+    inputGain.setGainLinear (decibelsToGain (settings.inputDb));
+    outputGain.setGainLinear (decibelsToGain (settings.outputDb));
+}
+
+float DeEsserEngine::cutterCoefficientFor (double hz, double rate) noexcept
+{
+    const double w = twoPi * std::min (0.45 * rate, hz) / rate;
+
+    // Bisect for the coefficient that puts the low band, 1 - (1 - H)^2, at -6 dB.
+    double lo = 0.0001, hi = 0.999;
+
+    for (int i = 0; i < 48; ++i)
+    {
+        const double mid = (lo + hi) / 2.0;
+        const double lowBandDb = 10.0 * std::log10 (std::max (std::norm (1.0 - highBandResponse (mid, w)), 1.0e-30));
+
+        if (lowBandDb < -6.0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return static_cast<float> ((lo + hi) / 2.0);
+}
+
+float DeEsserEngine::detectorCoefficientFor (double hz, double rate) noexcept
+{
+    const double w = twoPi * std::min (0.45 * rate, hz) / rate;
+    const double c = std::cos (w);
+    const double d = 1.0 - 1.0 / (c + std::sqrt (std::max (c * c - 4.0 * c + 3.0, 0.0)));
+    return static_cast<float> (juce::jlimit (0.0001, 0.999, d));
+}
+
+void DeEsserEngine::setCrossover (float hz) noexcept
+{
+    if (hz == crossoverCache)
+        return;
+
+    crossoverCache = hz;
+
+    const double release = dess::voicing::releaseMs[juce::jlimit (0, 2, speedIndex)];
+    const float k = cutterCoefficientFor (hz, sampleRate);
+    const float d = detectorCoefficientFor (hz, sampleRate);
+    const auto attackCoefficient = static_cast<float> (1.0 - std::exp (-1000.0 / (2.256 * sampleRate)));
+    const auto releaseCoefficient = static_cast<float> (std::exp (-1000.0 / (release * sampleRate)));
+
+    detector.setCoefficients (d, attackCoefficient, releaseCoefficient);
+    cutter.setCoefficients (k, attackCoefficient, releaseCoefficient);
+
+    // Once the crossover has settled, hz * bandRatio is the band's geometric middle.
+    const double centreHz = std::min (0.45 * sampleRate, static_cast<double> (hz) * bandRatio);
+    centreResponse = highBandResponse (static_cast<double> (k), twoPi * centreHz / sampleRate);
+}
+
+float DeEsserEngine::cut (int channel, float x, float threshold, float& gain) noexcept
+{
+    float detectorGain = 1.0f;
+    detector.process (channel, x, threshold, detectorGain);
+
+    // The cutter's threshold is chosen so that its own factor reproduces the
+    // detector's gain, applied to the cutter's differently tuned high band.
+    const float e = cutter.envelope (channel);
+    const float cutterThreshold = (e > 1.0e-9f && detectorGain < 1.0f) ? std::max (e * detectorGain, 1.0e-12f)
+                                                                         : 1.0e9f;
+    return cutter.process (channel, x, cutterThreshold, gain);
+}
+
+float DeEsserEngine::thresholdGain (float dB) noexcept
+{
+    return std::exp (dB * decibelsToExponent);
+}
+
+float DeEsserEngine::depthFloor (float amount) noexcept
+{
+    return std::pow (10.0f, -24.0f * std::sqrt (juce::jlimit (0.0f, 1.0f, amount)) / 20.0f);
+}
+
+void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int ch = std::min (buffer.getNumChannels(), numChannels);
+
+    setTargets (settings);
+
+    if (snapPending)
+    {
+        for (auto* value : { &smoothAmount, &smoothTopDb, &smoothSpeedDb, &smoothListen, &smoothEngaged, &smoothMix })
+            value->setCurrentAndTargetValue (value->getTargetValue());
+
+        smoothCrossover.setCurrentAndTargetValue (smoothCrossover.getTargetValue());
+        inputGain.reset();
+        outputGain.reset();
+        snapPending = false;
+    }
+
+    setCrossover (smoothCrossover.getCurrentValue());
+
+    for (int j = 0; j < ch; ++j)
+    {
+        auto* samples = buffer.getWritePointer (j);
+
+        for (int i = 0; i < n; ++i)
+            samples[i] = finiteOrZero (samples[i]);
+
+        dry.copyFrom (j, 0, samples, n);
+
+        const float peak = buffer.getMagnitude (j, 0, n);
+
+        if (peak > inputPeak[j].load (std::memory_order_relaxed))
+            inputPeak[j].store (peak, std::memory_order_relaxed);
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (ch), static_cast<size_t> (n));
+    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    float* const left = buffer.getWritePointer (0);
+    float* const right = ch == 2 ? buffer.getWritePointer (1) : nullptr;
+    float minGain = 1.0f;
+
+    // The threshold and the depth floor each cost an exponential: keep them while
+    // their inputs stay the same, which is most of the time.
+    float thresholdDb = std::numeric_limits<float>::quiet_NaN();
+    float threshold = 1.0f;
+    float depthAmount = std::numeric_limits<float>::quiet_NaN();
+    float depthFloorGain = 1.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x0 = left[i];
+        const float x1 = right != nullptr ? right[i] : x0;
+
+        if (follower.push (x0, x1) && follower.getLongWindow() > 0.0)
+        {
+            const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
+
+            if (loudnessSeeded)
+            {
+                smoothLoudness.setTargetValue (shift);
+            }
+            else
+            {
+                smoothLoudness.setCurrentAndTargetValue (shift);
+                loudnessSeeded = true;
+            }
+
+            dcBlocker.snapToZero();
+        }
+
+        const float u = smoothLoudness.getNextValue();
+
+        if (smoothCrossover.isSmoothing())
+            setCrossover (smoothCrossover.getNextValue());
+
+        const float a = smoothAmount.getNextValue();
+        const float top = smoothTopDb.getNextValue();
+        const float sh = smoothSpeedDb.getNextValue();
+
+        if (const float dB = top - 24.0f * a - u + sh; dB != thresholdDb)
+        {
+            thresholdDb = dB;
+            threshold = thresholdGain (dB);
+        }
+
+        if (a != depthAmount)
+        {
+            depthAmount = a;
+            depthFloorGain = depthFloor (a);
+        }
+
+        const float m = smoothMix.getNextValue();
+
+        float g = 1.0f;
+        const float y0 = cut (0, x0, threshold, g);
+        const float w0 = y0 * (1.0f - depthFloorGain) + x0 * depthFloorGain;
+        const float out0 = x0 + (w0 - x0) * m;
+        const float gain0 = 1.0f - (1.0f - g) * (1.0f - depthFloorGain) * m;
+
+        float out1 = out0;
+        float gain1 = gain0;
+
+        if (right != nullptr)
+        {
+            const float y1 = cut (1, x1, threshold, g);
+            const float w1 = y1 * (1.0f - depthFloorGain) + x1 * depthFloorGain;
+            out1 = x1 + (w1 - x1) * m;
+            gain1 = 1.0f - (1.0f - g) * (1.0f - depthFloorGain) * m;
+        }
+
+        const float z0 = dcBlocker.processSample (0, out0);
+        const float z1 = dcBlocker.processSample (1, out1);
+        const float l = smoothListen.getNextValue();
+
+        // Listening plays what was removed, not DC-blocked.
+        left[i] = finiteOrZero (l <= 0.0f ? z0 : z0 + l * ((x0 - out0) - z0));
+
+        if (right != nullptr)
+            right[i] = finiteOrZero (l <= 0.0f ? z1 : z1 + l * ((x1 - out1) - z1));
+
+        minGain = std::min ({ minGain, gain0, gain1 });
+    }
+
+    const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
+
+    if (reduction < reductionDb.load (std::memory_order_relaxed))
+        reductionDb.store (reduction, std::memory_order_relaxed);
+
+    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    float* const outputs[2] = { left, right };
+    const float* const drySamples[2] = { dry.getReadPointer (0), dry.getReadPointer (numChannels - 1) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float engaged = smoothEngaged.getNextValue();
+
+        for (int j = 0; j < ch; ++j)
+        {
+            float* const samples = outputs[j];
+            const float dryValue = drySamples[j][i];
+            const float limited = juce::jlimit (-limiterCeiling, limiterCeiling,
+                                                limiter.processSample (j, finiteOrZero (samples[i])));
+            float result;
+
+            if (engaged >= 1.0f)
+                result = limited;
+            else if (engaged > 0.0f)
+                result = dryValue + (limited - dryValue) * engaged;
+            else
+                result = dryValue;
+
+            samples[i] = finiteOrZero (result);
+        }
+    }
+
+    for (int j = 0; j < ch; ++j)
+    {
+        const float peak = buffer.getMagnitude (j, 0, n);
+
+        if (peak > outputPeak[j].load (std::memory_order_relaxed))
+            outputPeak[j].store (peak, std::memory_order_relaxed);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/DeEsserSettings.h"
+#include "engine/LevelFollower.h"
+#include "engine/MdaDeEsser.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <complex>
+
+/** The whole signal path: input gain, loudness-following threshold, two chained
+    sibilance cores per channel, depth cap, mix, DC blocker, listen, output gain,
+    a -1 dBFS safety limiter and the bypass cross-fade, with five meter values
+    for the editor.
+
+    prepare() and reset() run while no block is being processed; process() runs on
+    the audio thread and neither allocates nor locks.
+*/
+class DeEsserEngine
+{
+public:
+    /** Linear peaks since the editor last took them, and the deepest band-centre
+        gain change in dB (at most 0). Raised or lowered with plain loads and stores
+        by the audio thread, taken by the editor with an exchange against 0. */
+    std::atomic<float> inputPeak[2] { 0.0f, 0.0f };
+    std::atomic<float> outputPeak[2] { 0.0f, 0.0f };
+    std::atomic<float> reductionDb { 0.0f };
+
+    static constexpr float limiterCeiling = 0.8912509f; // -1 dBFS
+
+    DeEsserEngine() = default;
+
+    void prepare (double sampleRate, int maxBlockSize, int numChannels);
+    void reset();
+
+    /** De-esses the buffer in place, in chunks no longer than the prepared size.
+        Channels beyond the prepared count are left untouched. */
+    void process (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getNumChannels() const noexcept   { return numChannels; }
+    int getMaxBlockSize() const noexcept  { return maxBlockSize; }
+    bool isPrepared() const noexcept      { return prepared; }
+
+    /** The cutter's high-band response at the centre of the voice band. */
+    std::complex<double> getCentreResponse() const noexcept { return centreResponse; }
+
+    /** The crossover the cores are tuned for (-1 before the first block). */
+    float getTunedCrossover() const noexcept { return crossoverCache; }
+
+    /** Cutter coefficient whose low band is -6 dB at the frequency (Hz). */
+    static float cutterCoefficientFor (double hz, double sampleRate) noexcept;
+    /** Detector coefficient for the frequency (Hz): its one-pole low-pass is
+        -3 dB there. */
+    static float detectorCoefficientFor (double hz, double sampleRate) noexcept;
+
+    /** Linear threshold for a level in dB. */
+    static float thresholdGain (float dB) noexcept;
+
+    /** The smallest gain the high band may get at an amount: 24 * sqrt (amount) dB down. */
+    static float depthFloor (float amount) noexcept;
+
+private:
+    void runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept;
+    void setTargets (const DeEsserSettings& settings) noexcept;
+    void setCrossover (float hz) noexcept;
+    float cut (int channel, float x, float threshold, float& gain) noexcept;
+
+    std::complex<double> centreResponse { 1.0, 0.0 };
+    double bandRatio = 1.0;
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    int maxBlockSize = 512;
+    bool prepared = false;
+    bool snapPending = true;
+    bool loudnessSeeded = false;
+
+    dess::MdaDeEsser detector;
+    dess::MdaDeEsser cutter;
+    dess::LevelFollower follower;
+
+    juce::SmoothedValue<float> smoothLoudness { 0.0f };
+    juce::SmoothedValue<float> smoothAmount { 0.0f };
+    juce::SmoothedValue<float> smoothTopDb { 0.0f };
+    juce::SmoothedValue<float> smoothSpeedDb { 0.0f };
+    juce::SmoothedValue<float> smoothListen { 0.0f };
+    juce::SmoothedValue<float> smoothEngaged { 0.0f };
+    juce::SmoothedValue<float> smoothMix { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> smoothCrossover { 1.0f };
+
+    float crossoverCache = -1.0f;
+    int speedIndex = -1;
+
+    juce::dsp::FirstOrderTPTFilter<float> dcBlocker;
+    juce::dsp::Compressor<float> limiter;
+    juce::dsp::Gain<float> inputGain, outputGain;
+    juce::AudioBuffer<float> dry;
+};
