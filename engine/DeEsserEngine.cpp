@@ -224,8 +224,8 @@ float DeEsserEngine::cut (int channel, float x, float threshold, float& gain) no
     // The cutter's threshold is chosen so that its own factor reproduces the
     // detector's gain, applied to the cutter's differently tuned high band.
     const float e = cutter.envelope (channel);
-    const float cutterThreshold = (e > 1.0e-9f && detectorGain < 1.0f) ? std::max (e * detectorGain, 1.0e-12f)
-                                                                         : 1.0e9f;
+    const float matching = std::max (e * detectorGain, 1.0e-12f);
+    const float cutterThreshold = (e > 1.0e-9f) & (detectorGain < 1.0f) ? matching : 1.0e9f;
     return cutter.process (channel, x, cutterThreshold, gain);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DeEsserProcessor.h"
+
 #include <memory>
 
 namespace dess
@@ -35,14 +37,49 @@ public:
     /** Runs one sample through the lane of the channel (channel > 0 uses lane 1,
         anything else lane 0) and returns it; gain receives the factor applied to
         the high part. Before prepare() the sample passes through with gain 1. */
-    float process (int channel, float x, float threshold, float& gain) noexcept;
+    float process (int channel, float x, float threshold, float& gain) noexcept
+    {
+        auto* core = lane (channel);
+
+        if (core == nullptr)
+        {
+            gain = 1.0f;
+            return x;
+        }
+
+        core->threshold = threshold;
+        core->input = x;
+        core->run();
+
+        gain = core->envelope > threshold ? threshold / core->envelope : 1.0f;
+        return core->output;
+    }
 
     /** The lane's current peak envelope of the high part; 0 before prepare(). */
-    float envelope (int channel) const noexcept;
+    float envelope (int channel) const noexcept
+    {
+        const auto* core = lane (channel);
+        return core != nullptr ? core->envelope : 0.0f;
+    }
+
+    /** A lane, driven as a processor with one-sample blocks. */
+    struct Core : DeEsserProcessor
+    {
+        float input = 0.0f;
+        float output = 0.0f;
+
+        void run() noexcept { output = step (input); }
+    };
 
 private:
+    Core* lane (int channel) const noexcept { return lanes[channel > 0 ? 1 : 0]; }
+
     struct Impl;
     std::unique_ptr<Impl> impl;
+
+    // The lanes the implementation owns, reachable without a detour through it:
+    // process() runs four times per stereo sample and is meant to be inlined.
+    Core* lanes[2] = { nullptr, nullptr };
 };
 
 } // namespace dess

@@ -1,0 +1,76 @@
+#include "engine/DeEsserEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+/** The spoken test phrase, on both channels. */
+const juce::AudioBuffer<float>& voice()
+{
+    static const juce::AudioBuffer<float> phrase = []
+    {
+        const juce::File file (HUSHLET_VOICE_FILE);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "cannot read %s\n", file.getFullPathName().toRawUTF8());
+            std::exit (1);
+        }
+
+        juce::AudioBuffer<float> buffer (2, static_cast<int> (reader->lengthInSamples));
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
+    }();
+
+    return phrase;
+}
+
+/** De-esses the phrase block by block; when ramping, the amount knob moves on
+    every block so that its smoothing never settles. */
+void processVoice (benchmark::State& state, bool ramping)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    const auto& source = voice();
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    DeEsserEngine engine;
+    engine.prepare (48000.0, blockSize, 2);
+    DeEsserSettings settings;
+    int position = 0;
+    int blocks = 0;
+
+    for (auto _ : state)
+    {
+        if (position + blockSize > source.getNumSamples())
+            position = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, source, ch, position, blockSize);
+
+        if (ramping)
+            settings.amount = (++blocks % 2 == 0) ? 0.35f : 0.75f;
+
+        engine.process (block, settings);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        position += blockSize;
+    }
+
+    // Seconds per stereo frame; printed with an SI prefix ("n" for nanoseconds).
+    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void atRest (benchmark::State& state)   { processVoice (state, false); }
+void ramping (benchmark::State& state)  { processVoice (state, true); }
+
+} // namespace
+
+BENCHMARK (atRest)->Arg (64)->Arg (512);
+BENCHMARK (ramping)->Arg (64)->Arg (512);
+
+BENCHMARK_MAIN();
