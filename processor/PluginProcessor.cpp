@@ -17,6 +17,8 @@ DESSProcessor::DESSProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "DeEsser", DESSParams::createLayout())
 {
+    static_assert (std::size (DESSParams::allIds) == std::tuple_size_v<decltype (rawValues)>);
+
     for (size_t i = 0; i < rawValues.size(); ++i)
     {
         rawValues[i] = parameters.getRawParameterValue (DESSParams::allIds[i]);
@@ -73,14 +75,14 @@ void DESSProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 DeEsserSettings DESSProcessor::readSettings() const noexcept
 {
     DeEsserSettings settings;
-    settings.amount = raw (amount);
-    settings.voice = roundedIndex (raw (voice));
-    settings.speed = roundedIndex (raw (speed));
-    settings.listen = raw (listen) > 0.5f;
-    settings.mix = raw (mix);
-    settings.inputDb = raw (input);
-    settings.outputDb = raw (output);
-    settings.bypass = raw (bypass) > 0.5f;
+    settings.amount = raw (Raw::amount);
+    settings.voice = roundedIndex (raw (Raw::voice));
+    settings.speed = roundedIndex (raw (Raw::speed));
+    settings.listen = raw (Raw::listen) > 0.5f;
+    settings.mix = raw (Raw::mix);
+    settings.inputDb = raw (Raw::input);
+    settings.outputDb = raw (Raw::output);
+    settings.bypass = raw (Raw::bypass) > 0.5f;
     return settings;
 }
 

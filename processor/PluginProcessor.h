@@ -55,11 +55,12 @@ public:
     juce::uint32 currentProgram = 0;
 
 private:
-    enum RawIndex { amount, voice, speed, listen, mix, input, output, bypass, numRaw };
+    // Positions in the host order of the parameters.
+    enum class Raw { amount, voice, speed, listen, mix, input, output, bypass };
 
-    float raw (RawIndex index) const noexcept { return rawValues[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
+    float raw (Raw index) const noexcept { return rawValues[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
 
-    std::array<std::atomic<float>*, numRaw> rawValues {};
+    std::array<std::atomic<float>*, 8> rawValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DESSProcessor)

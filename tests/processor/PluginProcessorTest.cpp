@@ -222,7 +222,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         midi.clear();
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, round % 128), 0);
 
-        const int size = sizes[round % std::size (sizes)];
+        const int size = sizes[static_cast<size_t> (round) % std::size (sizes)];
         buffer.setSize (2, size, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, source, ch, 0, size);
@@ -254,5 +254,7 @@ TEST (RealtimeSafety, TheGuardSeesAllocationsAndLocks)
 
     EXPECT_GE (guard.allocations(), testsupport::RealtimeGuard::countsMalloc() ? 2 : 1);
     if (testsupport::RealtimeGuard::countsLocks())
+    {
         EXPECT_GE (guard.locks(), 2);
+    }
 }
