@@ -153,10 +153,10 @@ TEST (Arithmetic, ThresholdAndDepthFloor)
 //==============================================================================
 TEST (Engine, AmountZeroOutputDoesNotDependOnTheDetectors)
 {
-    auto voice = sibilantVoice (1.0);
-    for (auto& x : voice)
+    auto quieter = sibilantVoice (1.0);
+    for (auto& x : quieter)
         x *= 0.5f; // below the limiter's threshold
-    const auto input = stereo (voice);
+    const auto input = stereo (quieter);
     const auto reference = runFresh (input, with ([] (auto& s) { s.amount = 0.0f; }));
 
     for (int voice = 0; voice < 3; ++voice)
