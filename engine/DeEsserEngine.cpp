@@ -262,11 +262,10 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
     for (int j = 0; j < ch; ++j)
     {
         auto* samples = buffer.getWritePointer (j);
+        auto* drySamples = dry.getWritePointer (j);
 
         for (int i = 0; i < n; ++i)
-            samples[i] = finiteOrZero (samples[i]);
-
-        dry.copyFrom (j, 0, samples, n);
+            samples[i] = drySamples[i] = finiteOrZero (samples[i]);
 
         const float peak = buffer.getMagnitude (j, 0, n);
 

@@ -20,6 +20,11 @@ public:
     float coefficient = 0.0f;
     float hfGain = 1.0f;
 
+    /** The factor on the high part as the lane reports it after a step:
+        threshold / envelope when the (flushed) envelope is above the threshold,
+        otherwise 1. Kept so that callers need not divide a second time. */
+    float gain = 1.0f;
+
     float step (float x) noexcept
     {
         const float c = coefficient;
@@ -32,12 +37,18 @@ public:
         // Signed comparison: negative swings only let the envelope decay. Both
         // candidates are computed and one is picked: on noisy high parts the
         // comparison is unpredictable, and a select is cheaper than a missed branch.
-        const float rising = envelope + (high - envelope) * attack;
-        const float falling = envelope * release;
-        envelope = envelope < high ? rising : falling;
+        if (envelope < high)
+            envelope = envelope + (high - envelope) * attack;
+        else
+            envelope = envelope * release;
 
-        const float cut = threshold / envelope;
-        high = threshold < envelope ? high * cut : high;
+        gain = 1.0f;
+
+        if (threshold < envelope)
+        {
+            gain = threshold / envelope;
+            high = high * gain;
+        }
 
         const float y = high + (stage1 + stage2);
 
@@ -46,7 +57,10 @@ public:
             stage1 = stage2 = 0.0f;
 
         if (std::abs (static_cast<double> (envelope)) < 1.0e-10)
+        {
             envelope = 0.0f;
+            gain = envelope > threshold ? threshold / envelope : 1.0f;
+        }
 
         return y;
     }

@@ -51,7 +51,7 @@ public:
         core->input = x;
         core->run();
 
-        gain = core->envelope > threshold ? threshold / core->envelope : 1.0f;
+        gain = core->gain;
         return core->output;
     }
 

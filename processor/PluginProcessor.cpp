@@ -88,7 +88,7 @@ DeEsserSettings DESSProcessor::readSettings() const noexcept
 
 //==============================================================================
 // Until the factory presets exist the plug-in offers the single unnamed program
-// hosts expect, and its state is empty.
+// hosts expect.
 int DESSProcessor::getNumPrograms()
 {
     return 1;
@@ -96,7 +96,7 @@ int DESSProcessor::getNumPrograms()
 
 int DESSProcessor::getCurrentProgram()
 {
-    return 0;
+    return static_cast<int> (currentProgram);
 }
 
 void DESSProcessor::setCurrentProgram (int) {}
@@ -106,9 +106,48 @@ const juce::String DESSProcessor::getProgramName (int)
     return {};
 }
 
-void DESSProcessor::getStateInformation (juce::MemoryBlock&) {}
+//==============================================================================
+// The state document: the parameter tree's own entries under the root "DeEsser",
+// with the program index as an attribute. Hosts store it in their projects and
+// LV2 hosts use it to carry settings across a re-instantiation.
+void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.setProperty (programProperty, static_cast<int> (currentProgram), nullptr);
 
-void DESSProcessor::setStateInformation (const void*, int) {}
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    const int program = state.getProperty (programProperty, 0);
+    state.removeProperty (programProperty, nullptr);
+    state.removeChild (state.getChildWithName ("COMPARE"), nullptr);
+
+    parameters.replaceState (state);
+    currentProgram = static_cast<juce::uint32> (program) < static_cast<juce::uint32> (getNumPrograms())
+                         ? static_cast<juce::uint32> (program) : 0u;
+
+    // Tell the host about every value that moved, so its automation lanes agree.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto* stored = parameters.getRawParameterValue (ranged->getParameterID());
+            const float normalised = ranged->convertTo0to1 (stored->load());
+
+            if (std::abs (normalised - ranged->getValue()) > 1.0e-6f)
+                ranged->setValueNotifyingHost (normalised);
+        }
+    }
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -49,6 +49,9 @@ public:
         and lock-free: a handful of atomic loads. */
     DeEsserSettings readSettings() const noexcept;
 
+    /** The state document's attribute that holds the program index. */
+    static inline const juce::Identifier programProperty { "program" };
+
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     DeEsserEngine engine;

@@ -1,0 +1,772 @@
+// Loads the VST3 and LV2 binaries this build produced through JUCE's own plug-in
+// hosting and checks them the way a DAW would use them: discovery, parameters,
+// bus layouts, and audio at the sample rates and block sizes hosts really use.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// -1 dBFS. The engine clamps to this while engaged, so no tolerance is needed.
+constexpr float outputCeiling = 0.8912509f;
+
+const juce::String pluginName { "Hushlet De-Esser" };
+
+// The parameter ids and names, in host order.
+struct ParameterIdentity
+{
+    const char* id;
+    const char* name;
+};
+
+constexpr ParameterIdentity hostOrderParameters[] {
+    { "amount", "Amount" }, { "voice", "Voice" },   { "speed", "Speed" },   { "listen", "Listen" },
+    { "mix", "Mix" },       { "input", "Input" },   { "output", "Output" }, { "bypass", "Bypass" },
+};
+
+//==============================================================================
+enum class FormatKind { vst3, lv2 };
+
+struct HostedFormat
+{
+    FormatKind kind;
+    const char* name;
+
+    // VST3 negotiates bus arrangements with the plug-in. JUCE's LV2 host can only
+    // use the audio ports declared in the bundle's Turtle files (stereo here).
+    bool mustAcceptMono;
+
+    // JUCE's VST3 host lists parameters in the plug-in's order; its LV2 host lists
+    // the port-based "enabled" control first and then the patch parameters sorted by URI.
+    bool keepsParameterOrder;
+
+    // JUCE's LV2 host always answers 0 (it has no way to ask an LV2 plug-in).
+    bool reportsTailLength;
+
+    // The id a host stores automation under for a plug-in parameter id.
+    juce::String (*hostParameterId) (const juce::String& pluginParameterId);
+
+    // Parameters JUCE's wrapper adds for this format on top of the plug-in's own.
+    bool (*isAddedByTheWrapper) (const juce::HostedAudioProcessorParameter&);
+};
+
+void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
+
+// JUCE's VST3 wrapper turns each string id into a 31-bit hash (the top bit is
+// cleared for Studio One). Sessions store automation under these numbers, so
+// they must come from the stable string ids, never from parameter positions.
+juce::String vst3ParameterId (const juce::String& pluginParameterId)
+{
+    const auto hash = static_cast<juce::uint32> (pluginParameterId.hashCode()) & 0x7fffffffu;
+    return juce::String (hash);
+}
+
+// JUCE's LV2 wrapper publishes each parameter as the patch property
+// "<plug-in URI>:<id>"; JUCE's LV2 host reports that URI with a "des:" prefix.
+juce::String lv2ParameterId (const juce::String& pluginParameterId)
+{
+    return "des:" + juce::String (HUSHLET_LV2_URI) + ":" + pluginParameterId;
+}
+
+// A plug-in that takes MIDI gets JUCE's VST3 MIDI CC emulation: one parameter
+// per channel and controller, after the plug-in's own.
+bool isVst3MidiControllerParameter (const juce::HostedAudioProcessorParameter& parameter)
+{
+    return parameter.getName (64).startsWith ("MIDI CC ");
+}
+
+// Every LV2 plug-in made with JUCE has an "enabled" control port, which JUCE's LV2
+// host turns into its bypass parameter.
+bool isLv2EnabledPort (const juce::HostedAudioProcessorParameter& parameter)
+{
+    return parameter.getParameterID() == "sym:enabled";
+}
+
+const HostedFormat vst3Format { FormatKind::vst3, "VST3", true, true, true, vst3ParameterId, isVst3MidiControllerParameter };
+const HostedFormat lv2Format { FormatKind::lv2, "LV2", false, false, false, lv2ParameterId, isLv2EnabledPort };
+
+std::unique_ptr<juce::AudioPluginFormat> makePluginFormat (FormatKind kind)
+{
+    if (kind == FormatKind::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+// Finds the plug-in in the bundle this build produced. A missing bundle is a
+// failure, never a reason to skip: CI must not pass without the binaries.
+testing::AssertionResult findBuiltPlugin (juce::AudioPluginFormat& format, FormatKind kind,
+                                          juce::PluginDescription& found)
+{
+    const juce::File bundle { kind == FormatKind::vst3 ? HUSHLET_VST3_BUNDLE : HUSHLET_LV2_BUNDLE };
+
+    if (! bundle.isDirectory())
+        return testing::AssertionFailure() << "the built bundle is missing: " << bundle.getFullPathName();
+
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    if (kind == FormatKind::vst3)
+    {
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+    }
+    else
+    {
+        // LV2 plug-ins are found by URI among the bundles lilv has read, and JUCE
+        // only reads the system folders by itself.
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                      false, false);
+        format.findAllTypesForFile (types, HUSHLET_LV2_URI);
+    }
+
+    if (types.size() != 1)
+        return testing::AssertionFailure() << "expected one plug-in in " << bundle.getFullPathName()
+                                           << ", found " << types.size();
+
+    found = *types.getFirst();
+
+    // An installed copy with the same URI in ~/.lv2 or /usr/lib/lv2 would be read
+    // first and hide the one under test.
+    if (kind == FormatKind::lv2 && found.lastFileModTime != bundle.getLastModificationTime())
+        return testing::AssertionFailure() << "the LV2 URI " << HUSHLET_LV2_URI
+                                           << " resolves to another bundle than " << bundle.getFullPathName();
+
+    return testing::AssertionSuccess();
+}
+
+//==============================================================================
+// A voice-like test signal: a low harmonic tone shaped into syllables, with
+// bursts of noise and a high tone around 6 kHz standing in for sibilants.
+// Fixed seed, so every run and every format sees the same samples.
+juce::AudioBuffer<float> makeVoiceLikeSignal (int numChannels, double sampleRate, double seconds, float peak)
+{
+    const auto numSamples = static_cast<int> (seconds * sampleRate);
+    juce::AudioBuffer<float> signal (numChannels, numSamples);
+    juce::Random random (0x4855534c);
+
+    constexpr double fundamental = 140.0;
+    constexpr double sibilantTone = 6300.0;
+    constexpr double burstPeriod = 0.25, burstStart = 0.14, burstLength = 0.08;
+    const auto twoPi = juce::MathConstants<double>::twoPi;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        juce::IIRFilter sibilantBand;
+        sibilantBand.setCoefficients (juce::IIRCoefficients::makeBandPass (sampleRate, 6000.0, 1.5));
+        const auto phaseOffset = 0.4 * channel;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = i / sampleRate;
+
+            double voiced = 0.0;
+            for (int harmonic = 1; harmonic <= 12; ++harmonic)
+                voiced += std::sin (twoPi * fundamental * harmonic * t + phaseOffset * harmonic) / harmonic;
+
+            const auto syllable = 0.6 + 0.4 * std::sin (twoPi * 3.0 * t);
+            const auto noise = sibilantBand.processSingleSampleRaw (random.nextFloat() * 2.0f - 1.0f);
+
+            const auto inBurst = std::fmod (t, burstPeriod) - burstStart;
+            const auto burstEnvelope = (inBurst >= 0.0 && inBurst < burstLength)
+                                           ? std::sin (juce::MathConstants<double>::pi * inBurst / burstLength)
+                                           : 0.0;
+            const auto sibilant = burstEnvelope * (3.0 * noise + 0.8 * std::sin (twoPi * sibilantTone * t + phaseOffset));
+
+            signal.setSample (channel, i, static_cast<float> (0.5 * voiced * syllable + sibilant));
+        }
+    }
+
+    signal.applyGain (peak / signal.getMagnitude (0, numSamples));
+    return signal;
+}
+
+// NaN and infinities, alone and in a run, in one channel and in all of them.
+// Returns the index after the last one.
+int addNonFiniteSamples (juce::AudioBuffer<float>& signal)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto n = signal.getNumSamples();
+    const auto last = signal.getNumChannels() - 1;
+
+    signal.setSample (0, n / 5, nan);
+    signal.setSample (last, n * 3 / 10, inf);
+
+    for (int channel = 0; channel <= last; ++channel)
+    {
+        signal.setSample (channel, n * 2 / 5, -inf);
+
+        for (int i = 0; i < 16; ++i)
+            signal.setSample (channel, n * 9 / 20 + i, nan);
+    }
+
+    return n * 9 / 20 + 16;
+}
+
+juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                          int blockSize)
+{
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const auto numSamples = input.getNumSamples();
+
+    juce::AudioBuffer<float> output (input.getNumChannels(), numSamples);
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, numSamples - start);
+        block.setSize (numChannels, length, false, false, true);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            if (channel < input.getNumChannels())
+                block.copyFrom (channel, 0, input, channel, start, length);
+            else
+                block.clear (channel, 0, length);
+        }
+
+        midi.clear();
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+    }
+
+    return output;
+}
+
+// Reports the first offending sample rather than thousands of them.
+testing::AssertionResult finiteAndWithinCeiling (const juce::AudioBuffer<float>& output)
+{
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    {
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const auto sample = output.getSample (channel, i);
+
+            if (! std::isfinite (sample) || std::abs (sample) > outputCeiling)
+                return testing::AssertionFailure() << std::setprecision (9) << "output sample " << sample
+                                                   << " at channel " << channel << ", index " << i
+                                                   << " is not finite or exceeds +/-" << outputCeiling;
+        }
+    }
+
+    return testing::AssertionSuccess();
+}
+
+double rms (const juce::AudioBuffer<float>& buffer, int start)
+{
+    double sum = 0.0;
+    const auto length = buffer.getNumSamples() - start;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = start; i < buffer.getNumSamples(); ++i)
+            sum += juce::square (static_cast<double> (buffer.getSample (channel, i)));
+
+    return std::sqrt (sum / (length * buffer.getNumChannels()));
+}
+
+// Energy above 4 kHz (fourth-order high-pass) from `start` on, in dB: where the
+// sibilant bursts live and the voiced harmonics do not.
+double sibilantBandLevelDb (const juce::AudioBuffer<float>& buffer, double sampleRate, int start)
+{
+    double sum = 0.0;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        juce::IIRFilter first, second;
+        first.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0));
+        second.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0));
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto filtered = second.processSingleSampleRaw (first.processSingleSampleRaw (buffer.getSample (channel, i)));
+
+            if (i >= start)
+                sum += juce::square (static_cast<double> (filtered));
+        }
+    }
+
+    return 10.0 * std::log10 (sum + 1.0e-30);
+}
+
+juce::HostedAudioProcessorParameter* findParameterByHostId (juce::AudioProcessor& plugin, const juce::String& hostId)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == hostId)
+                return hosted;
+
+    return nullptr;
+}
+
+// Plug-in parameter id -> normalised value, set through the hosted parameters
+// the way a host's automation would.
+using ParameterSettings = std::map<juce::String, float>;
+
+testing::AssertionResult applySettings (juce::AudioProcessor& plugin, const HostedFormat& format,
+                                        const ParameterSettings& settings)
+{
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = findParameterByHostId (plugin, format.hostParameterId (id));
+
+        if (parameter == nullptr)
+            return testing::AssertionFailure() << "no parameter with id " << format.hostParameterId (id);
+
+        parameter->setValueNotifyingHost (value);
+    }
+
+    return testing::AssertionSuccess();
+}
+
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+//==============================================================================
+// Each test loads the binary afresh, as a host scanning and opening it would.
+class HostedPluginTest : public testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        format = makePluginFormat (GetParam().kind);
+        ASSERT_TRUE (findBuiltPlugin (*format, GetParam().kind, description));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+
+        if (instance == nullptr)
+            ADD_FAILURE() << "could not open the " << GetParam().name << " plug-in: " << error;
+
+        return instance;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+
+std::string formatName (const testing::TestParamInfo<HostedFormat>& info) { return info.param.name; }
+
+//==============================================================================
+TEST_P (HostedPluginTest, DescribesItselfAsAStereoEffectWithMidiInputAndNoLatency)
+{
+    EXPECT_EQ (description.name, pluginName);
+    EXPECT_EQ (description.pluginFormatName, juce::String (GetParam().name));
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    auto plugin = createInstance (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), pluginName);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (finiteAndWithinCeiling (processInBlocks (*plugin, makeVoiceLikeSignal (2, 48000.0, 0.1, 0.5f), 512)));
+
+    // LV2 reports latency through an output port that is only read after a run.
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    if (GetParam().reportsTailLength)
+    {
+        EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.3, 1.0 / 48000.0);
+    }
+
+    plugin->releaseResources();
+}
+
+TEST_P (HostedPluginTest, ExposesTheEightParametersByNameAndId)
+{
+    auto plugin = createInstance (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<juce::HostedAudioProcessorParameter*> ours;
+    int position = 0;
+
+    for (const auto& expected : hostOrderParameters)
+    {
+        SCOPED_TRACE (expected.id);
+        auto* parameter = findParameterByHostId (*plugin, GetParam().hostParameterId (expected.id));
+        ASSERT_NE (parameter, nullptr);
+        ours.push_back (parameter);
+
+        EXPECT_EQ (parameter->getName (64), juce::String (expected.name));
+
+        if (GetParam().keepsParameterOrder)
+        {
+            EXPECT_EQ (parameter->getParameterIndex(), position);
+        }
+
+        ++position;
+    }
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        ASSERT_NE (hosted, nullptr) << "parameter " << parameter->getName (64) << " has no host id";
+
+        if (std::find (ours.begin(), ours.end(), hosted) == ours.end())
+        {
+            EXPECT_TRUE (GetParam().isAddedByTheWrapper (*hosted))
+                << "unexpected parameter " << hosted->getName (64) << " = " << hosted->getParameterID();
+        }
+    }
+
+    // The host's bypass must be a real parameter, or DAWs substitute their own
+    // and the plug-in never hears about it.
+    auto* hostBypass = dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getBypassParameter());
+    ASSERT_NE (hostBypass, nullptr);
+
+    if (GetParam().kind == FormatKind::vst3)
+    {
+        EXPECT_EQ (hostBypass->getParameterID(), GetParam().hostParameterId ("bypass"));
+    }
+    else
+    {
+        EXPECT_TRUE (isLv2EnabledPort (*hostBypass));
+    }
+}
+
+TEST_P (HostedPluginTest, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    using Set = juce::AudioChannelSet;
+
+    auto plugin = createInstance (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
+
+    const auto monoAccepted = plugin->setBusesLayout (makeLayout (Set::mono(), Set::mono()));
+    RecordProperty ("monoAccepted", monoAccepted ? "yes" : "no");
+    std::cout << "[ layout   ] " << GetParam().name << " accepts mono->mono: " << (monoAccepted ? "yes" : "no") << '\n';
+
+    if (GetParam().mustAcceptMono)
+    {
+        EXPECT_TRUE (monoAccepted);
+        EXPECT_EQ (plugin->getMainBusNumInputChannels(), 1);
+        EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 1);
+    }
+
+    for (const auto& [in, out] : { std::pair { Set::mono(), Set::stereo() },
+                                   std::pair { Set::stereo(), Set::mono() },
+                                   std::pair { Set::create5point1(), Set::create5point1() } })
+    {
+        SCOPED_TRACE ((in.getDescription() + " -> " + out.getDescription()).toStdString());
+        EXPECT_FALSE (plugin->setBusesLayout (makeLayout (in, out)));
+    }
+}
+
+// Audio through the public interface at a few real-world settings. Each case
+// starts from a fresh instance so the settings act on a known state.
+TEST_P (HostedPluginTest, ParameterChangesFromTheHostKeepTheOutputFiniteAndUnderTheCeiling)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    const std::pair<const char*, ParameterSettings> cases[] {
+        { "full strength, dry only", { { "amount", 1.0f }, { "mix", 0.0f } } },
+        { "full strength, wet only", { { "amount", 1.0f }, { "mix", 1.0f } } },
+        { "maximum input and output gain", { { "input", 1.0f }, { "output", 1.0f }, { "amount", 0.0f } } },
+        { "listening to the removed band", { { "listen", 1.0f }, { "amount", 1.0f }, { "output", 1.0f } } },
+        { "lowest voice, fastest speed", { { "voice", 0.0f }, { "speed", 0.0f }, { "amount", 1.0f } } },
+        { "highest voice, slowest speed", { { "voice", 1.0f }, { "speed", 1.0f }, { "amount", 1.0f } } },
+    };
+
+    auto input = makeVoiceLikeSignal (2, sampleRate, 0.6, 0.99f);
+    addNonFiniteSamples (input);
+
+    for (const auto& [caseName, settings] : cases)
+    {
+        SCOPED_TRACE (caseName);
+
+        auto plugin = createInstance (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        ASSERT_TRUE (applySettings (*plugin, GetParam(), settings));
+
+        EXPECT_TRUE (finiteAndWithinCeiling (processInBlocks (*plugin, input, blockSize)));
+        plugin->releaseResources();
+    }
+}
+
+// The settings must reach the engine through each format's parameter plumbing,
+// not merely be accepted by the host: compare how much of the sibilant band
+// comes out with de-essing off, full, and fully dry.
+TEST_P (HostedPluginTest, AmountAndMixSetByTheHostChangeHowMuchSibilanceIsRemoved)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    // Well below the ceiling so that only the de-esser changes the level.
+    const auto input = makeVoiceLikeSignal (2, sampleRate, 1.5, 0.5f);
+    const auto settled = static_cast<int> (0.5 * sampleRate);
+
+    const auto sibilanceWith = [&] (const ParameterSettings& settings)
+    {
+        auto plugin = createInstance (sampleRate, blockSize);
+
+        if (plugin == nullptr)
+            return 0.0;
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        EXPECT_TRUE (applySettings (*plugin, GetParam(), settings));
+        const auto output = processInBlocks (*plugin, input, blockSize);
+        plugin->releaseResources();
+
+        EXPECT_TRUE (finiteAndWithinCeiling (output));
+        return sibilantBandLevelDb (output, sampleRate, settled);
+    };
+
+    const auto dry = sibilantBandLevelDb (input, sampleRate, settled);
+    const auto off = sibilanceWith ({ { "amount", 0.0f }, { "mix", 1.0f } });
+    const auto full = sibilanceWith ({ { "amount", 1.0f }, { "mix", 1.0f } });
+    const auto fullButDry = sibilanceWith ({ { "amount", 1.0f }, { "mix", 0.0f } });
+
+    RecordProperty ("sibilanceDb", (juce::String (dry, 2) + " in, " + juce::String (off, 2) + " off, "
+                                    + juce::String (full, 2) + " full, " + juce::String (fullButDry, 2) + " full but dry")
+                                       .toStdString());
+
+    // With de-essing off or mixed out entirely the sibilants pass unchanged.
+    EXPECT_NEAR (off, dry, 0.1);
+    EXPECT_NEAR (fullButDry, dry, 0.1);
+
+    // At full strength sibilants this loud must come out clearly quieter.
+    EXPECT_LT (full, off - 3.0);
+}
+
+// Hosts prepare a plug-in again when the sample rate changes. JUCE's LV2 host does
+// it by saving the plug-in's state, opening a new instance and restoring the state
+// into it, so there the settings live only as long as the state does.
+TEST_P (HostedPluginTest, SettingsSurvivePreparingAgainAtAnotherSampleRate)
+{
+    constexpr int blockSize = 256;
+    constexpr double firstRate = 44100.0, secondRate = 96000.0;
+
+    const auto input = makeVoiceLikeSignal (2, secondRate, 1.0, 0.5f);
+    const auto settled = static_cast<int> (0.3 * secondRate);
+    const auto dry = sibilantBandLevelDb (input, secondRate, settled);
+
+    // At its default strength the de-esser audibly works on this signal, so
+    // falling back to the defaults cannot go unnoticed.
+    {
+        auto fresh = createInstance (secondRate, blockSize);
+        ASSERT_NE (fresh, nullptr);
+        fresh->prepareToPlay (secondRate, blockSize);
+        ASSERT_LT (sibilantBandLevelDb (processInBlocks (*fresh, input, blockSize), secondRate, settled), dry - 1.0);
+        fresh->releaseResources();
+    }
+
+    auto plugin = createInstance (firstRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    plugin->prepareToPlay (firstRate, blockSize);
+    ASSERT_TRUE (applySettings (*plugin, GetParam(), { { "amount", 0.0f } }));
+    processInBlocks (*plugin, makeVoiceLikeSignal (2, firstRate, 0.2, 0.5f), blockSize);
+    plugin->releaseResources();
+
+    plugin->prepareToPlay (secondRate, blockSize);
+    const auto output = processInBlocks (*plugin, input, blockSize);
+    plugin->releaseResources();
+
+    EXPECT_NEAR (sibilantBandLevelDb (output, secondRate, settled), dry, 0.1)
+        << "de-essing came back after preparing at " << secondRate << " Hz although Amount was set to 0";
+}
+
+// What a DAW does when it saves a session and opens it again: the state of one
+// instance is handed to a new one, which must come back with the same settings.
+TEST_P (HostedPluginTest, SavedStateRestoresEverySettingInANewInstance)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto warmUp = makeVoiceLikeSignal (2, sampleRate, 0.05, 0.5f);
+
+    // None of these is a default value.
+    const ParameterSettings settings { { "amount", 0.9f }, { "voice", 0.0f }, { "speed", 1.0f }, { "listen", 1.0f },
+                                       { "mix", 0.25f },   { "input", 0.75f }, { "output", 0.25f } };
+
+    auto original = createInstance (sampleRate, blockSize);
+    ASSERT_NE (original, nullptr);
+    original->prepareToPlay (sampleRate, blockSize);
+    ASSERT_TRUE (applySettings (*original, GetParam(), settings));
+    processInBlocks (*original, warmUp, blockSize);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    original->releaseResources();
+
+    auto restored = createInstance (sampleRate, blockSize);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    restored->prepareToPlay (sampleRate, blockSize);
+    // LV2 plug-ins report restored values to the host while they run.
+    processInBlocks (*restored, warmUp, blockSize);
+    restored->releaseResources();
+
+    for (const auto& [id, value] : settings)
+    {
+        SCOPED_TRACE (id);
+        auto* saved = findParameterByHostId (*original, GetParam().hostParameterId (id));
+        auto* loaded = findParameterByHostId (*restored, GetParam().hostParameterId (id));
+        ASSERT_NE (saved, nullptr);
+        ASSERT_NE (loaded, nullptr);
+
+        EXPECT_NEAR (saved->getValue(), value, 1.0e-3f) << "the host did not take the setting";
+        EXPECT_NEAR (loaded->getValue(), saved->getValue(), 1.0e-3f);
+    }
+}
+
+TEST_P (HostedPluginTest, HostBypassPassesTheInputThroughUntouched)
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 128;
+
+    const auto input = makeVoiceLikeSignal (2, sampleRate, 0.5, 0.7f);
+    const auto settled = static_cast<int> (0.2 * sampleRate);
+
+    auto plugin = createInstance (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+    ASSERT_TRUE (applySettings (*plugin, GetParam(), { { "amount", 1.0f }, { "output", 1.0f } }));
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto output = processInBlocks (*plugin, input, blockSize);
+    plugin->releaseResources();
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        for (int i = settled; i < input.getNumSamples(); ++i)
+            ASSERT_FLOAT_EQ (output.getSample (channel, i), input.getSample (channel, i))
+                << "channel " << channel << ", index " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (vst3Format, lv2Format), formatName);
+
+//==============================================================================
+// Every channel layout the format offers, at the sample rates and block sizes
+// hosts use, with loud voice-like audio that contains NaN and infinities.
+class HostedProcessingTest : public HostedPluginTest
+{
+};
+
+TEST_P (HostedProcessingTest, OutputIsFiniteAndUnderTheCeilingAtEveryRateAndBlockSize)
+{
+    using Set = juce::AudioChannelSet;
+
+    constexpr double sampleRates[] { 44100.0, 48000.0, 96000.0 };
+    constexpr int blockSizes[] { 1, 37, 64, 512, 1000, 4096 };
+
+    for (const auto& layout : { Set::stereo(), Set::mono() })
+    {
+        SCOPED_TRACE (layout.getDescription().toStdString());
+
+        auto plugin = createInstance (sampleRates[0], blockSizes[0]);
+        ASSERT_NE (plugin, nullptr);
+
+        if (! plugin->setBusesLayout (makeLayout (layout, layout)))
+        {
+            // Which formats offer mono is checked on its own; this only runs
+            // the layouts that are on offer.
+            ASSERT_FALSE (GetParam().mustAcceptMono && layout == Set::mono());
+            ASSERT_NE (layout, Set::stereo());
+            continue;
+        }
+
+        for (const auto sampleRate : sampleRates)
+        {
+            auto input = makeVoiceLikeSignal (layout.size(), sampleRate, 0.5, 0.99f);
+            const auto lastNonFinite = addNonFiniteSamples (input);
+            const auto tail = input.getNumSamples() - (input.getNumSamples() - lastNonFinite) / 2;
+
+            for (const auto blockSize : blockSizes)
+            {
+                SCOPED_TRACE (juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+
+                plugin->prepareToPlay (sampleRate, blockSize);
+                const auto output = processInBlocks (*plugin, input, blockSize);
+                plugin->releaseResources();
+
+                EXPECT_TRUE (finiteAndWithinCeiling (output));
+
+                // Non-finite input must not leave the engine stuck in silence.
+                EXPECT_GT (rms (output, tail), 0.1 * rms (input, tail));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessingTest, testing::Values (vst3Format, lv2Format), formatName);
+
+//==============================================================================
+// Hosts sometimes send more samples than they announced in prepareToPlay.
+// Only LV2 is run here: VST3 forbids it (numSamples <= maxSamplesPerBlock) and
+// JUCE's VST3 wrapper copies the input into scratch buffers sized at preparation,
+// so a larger block would overrun them before the plug-in's code even runs.
+class HostedOversizedBlockTest : public HostedPluginTest
+{
+};
+
+TEST_P (HostedOversizedBlockTest, BlocksLargerThanPreparedStayFiniteAndUnderTheCeiling)
+{
+    struct Case
+    {
+        double sampleRate;
+        int preparedBlockSize, actualBlockSize;
+    };
+
+    constexpr Case cases[] {
+        { 44100.0, 1, 37 }, { 48000.0, 64, 512 }, { 48000.0, 512, 4096 }, { 96000.0, 1000, 4096 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, prepared for " + juce::String (c.preparedBlockSize)
+                      + ", given " + juce::String (c.actualBlockSize));
+
+        auto plugin = createInstance (c.sampleRate, c.preparedBlockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        auto input = makeVoiceLikeSignal (2, c.sampleRate, 0.4, 0.99f);
+        addNonFiniteSamples (input);
+
+        plugin->prepareToPlay (c.sampleRate, c.preparedBlockSize);
+        EXPECT_TRUE (finiteAndWithinCeiling (processInBlocks (*plugin, input, c.actualBlockSize)));
+        plugin->releaseResources();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedOversizedBlockTest, testing::Values (lv2Format), formatName);
+
+} // namespace
+
+// Both formats create JUCE's message manager in the plug-in; the host needs its own.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}
