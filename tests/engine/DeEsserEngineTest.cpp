@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -395,6 +396,37 @@ TEST (Meters, ReductionStaysAtZeroWithoutCutAndNeverGoesPastTheDeepestBandCentre
         EXPECT_NEAR (limit, deepest[voice], 0.15) << voice;
         EXPECT_GE (e.reductionDb.load(), limit - 1.0e-4) << voice;
     }
+}
+
+TEST (Meters, EditorTakesValuesWhileTheAudioThreadRuns)
+{
+    DeEsserEngine engine;
+    engine.prepare (rate, 256, 2);
+    const auto voice = stereo (sibilantVoice (0.5));
+    std::atomic<bool> done { false };
+    float largestTaken = 0.0f, deepestTaken = 0.0f;
+
+    std::thread editor ([&]
+    {
+        while (! done.load())
+        {
+            largestTaken = std::max (largestTaken, engine.outputPeak[0].exchange (0.0f));
+            deepestTaken = std::min (deepestTaken, engine.reductionDb.exchange (0.0f));
+            std::this_thread::yield();
+        }
+    });
+
+    for (int pass = 0; pass < 20; ++pass)
+        run (engine, voice, with ([] (auto& s) { s.amount = 1.0f; }), 256);
+
+    done.store (true);
+    editor.join();
+    largestTaken = std::max (largestTaken, engine.outputPeak[0].exchange (0.0f));
+    deepestTaken = std::min (deepestTaken, engine.reductionDb.exchange (0.0f));
+
+    EXPECT_GT (largestTaken, 0.1f);
+    EXPECT_LE (largestTaken, DeEsserEngine::limiterCeiling);
+    EXPECT_LT (deepestTaken, -1.0f);
 }
 
 TEST (Meters, MonoLeavesTheSecondChannelAtZero)
