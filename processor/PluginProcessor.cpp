@@ -1,5 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Parameters.h"
+#include "session/Presets.h"
+
+#include <optional>
 
 namespace
 {
@@ -15,7 +18,9 @@ DESSProcessor::DESSProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "DeEsser", DESSParams::createLayout())
+      parameters (*this, nullptr, "DeEsser", DESSParams::createLayout()),
+      undoHistory (*this, 128),
+      midiLearn (parameters)
 {
     static_assert (std::size (DESSParams::allIds) == std::tuple_size_v<decltype (rawValues)>);
 
@@ -27,6 +32,11 @@ DESSProcessor::DESSProcessor()
 
     bypassParameter = parameters.getParameter (DESSParams::ids::bypass);
     setLatencySamples (0);
+
+    // Listening is a monitoring switch, never part of a stored state.
+    undoHistory.exclude (DESSParams::ids::listen);
+    undoHistory.captureTag = [this] { return presetTag(); };
+    undoHistory.applyTag = [this] (const juce::String& tag) { applyPresetTag (tag); };
 }
 
 DESSProcessor::~DESSProcessor() = default;
@@ -62,9 +72,10 @@ void DESSProcessor::releaseResources()
     engine.reset();
 }
 
-void DESSProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void DESSProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    midiLearn.processMidi (midi);
 
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
@@ -87,66 +98,60 @@ DeEsserSettings DESSProcessor::readSettings() const noexcept
 }
 
 //==============================================================================
-// Until the factory presets exist the plug-in offers the single unnamed program
-// hosts expect.
 int DESSProcessor::getNumPrograms()
 {
-    return 1;
+    return static_cast<int> (DESSPresets::all().size());
 }
 
 int DESSProcessor::getCurrentProgram()
 {
-    return static_cast<int> (currentProgram);
+    return static_cast<int> (currentProgram.load());
 }
 
-void DESSProcessor::setCurrentProgram (int) {}
-
-const juce::String DESSProcessor::getProgramName (int)
+const juce::String DESSProcessor::getProgramName (int index)
 {
-    return {};
+    const auto& presets = DESSPresets::all();
+    const auto i = static_cast<size_t> (static_cast<unsigned> (index));
+    return i < presets.size() ? juce::String (presets[i].name) : juce::String();
 }
 
-//==============================================================================
-// The state document: the parameter tree's own entries under the root "DeEsser",
-// with the program index as an attribute. Hosts store it in their projects and
-// LV2 hosts use it to carry settings across a re-instantiation.
-void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
+void DESSProcessor::setCurrentProgram (int index)
 {
-    auto state = parameters.copyState();
-    state.setProperty (programProperty, static_cast<int> (currentProgram), nullptr);
+    const auto& presets = DESSPresets::all();
+    const auto i = static_cast<size_t> (static_cast<unsigned> (index));
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (i >= presets.size())
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
-    const int program = state.getProperty (programProperty, 0);
-    state.removeProperty (programProperty, nullptr);
-    state.removeChild (state.getChildWithName ("COMPARE"), nullptr);
+    // Hosts may change programs from their own threads. Such a change takes no
+    // undo step, and it leaves the hold alone: its gestures are ignored by the
+    // history anyway, and raising the hold there would swallow the user's own
+    // edits on the message thread meanwhile.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
-    parameters.replaceState (state);
-    currentProgram = static_cast<juce::uint32> (program) < static_cast<juce::uint32> (getNumPrograms())
-                         ? static_cast<juce::uint32> (program) : 0u;
+    if (onMessageThread)
+        undoHistory.checkpoint();
 
-    // Tell the host about every value that moved, so its automation lanes agree.
-    for (auto* parameter : getParameters())
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            const auto* stored = parameters.getRawParameterValue (ranged->getParameterID());
-            const float normalised = ranged->convertTo0to1 (stored->load());
+    std::optional<dess::UndoHistory::Hold> hold;
 
-            if (std::abs (normalised - ranged->getValue()) > 1.0e-6f)
-                ranged->setValueNotifyingHost (normalised);
-        }
-    }
+    if (onMessageThread)
+        hold.emplace (undoHistory);
+
+    setIdentity (static_cast<juce::uint32> (index), {});
+    DESSPresets::apply (presets[i], parameters);
+}
+
+void DESSProcessor::setIdentity (juce::uint32 program, const juce::String& name)
+{
+    const juce::ScopedLock lock (identityLock);
+    currentProgram = program;
+    userPresetName = name;
+}
+
+juce::String DESSProcessor::getUserPresetName() const
+{
+    const juce::ScopedLock lock (identityLock);
+    return userPresetName;
 }
 
 //==============================================================================

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "engine/DeEsserEngine.h"
+#include "processor/MidiLearnManager.h"
+#include "session/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-/** The plug-in instance the host talks to: buses, the parameter tree, and the
-    de-esser engine that every audio block runs through. */
+/** The plug-in instance the host talks to: buses, the parameter tree, the
+    de-esser engine that every audio block runs through, and the session state
+    around them (programs, undo history, A/B compare, MIDI learn). */
 class DESSProcessor : public juce::AudioProcessor
 {
 public:
+    enum class Slot { A = 0, B = 1 };
+
     DESSProcessor();
     ~DESSProcessor() override;
 
@@ -49,22 +54,54 @@ public:
         and lock-free: a handful of atomic loads. */
     DeEsserSettings readSettings() const noexcept;
 
+    /** "user:<name>" or "program:<index>": where the current settings came from. */
+    juce::String presetTag() const;
+    /** Sets the preset identity from a tag; never touches parameter values. */
+    void applyPresetTag (const juce::String& tag);
+
+    /** The body of a user preset file: the state without MIDI mappings or compare slots. */
+    std::unique_ptr<juce::XmlElement> userPresetXml();
+    /** Applies a user preset body as one undo step; false when it is not a state of this plug-in. */
+    bool loadUserPresetState (const juce::XmlElement& element, const juce::String& name);
+    /** "Reset to default": the "Init" program as one undo step. */
+    void resetToDefaults();
+
+    void selectCompareSlot (Slot slot);
+    void copyAToB();
+    dess::Snapshot getOtherSlot() const;
+    Slot getActiveSlot() const;
+    juce::ValueTree writeCompare() const;
+    void readCompare (const juce::ValueTree& element);
+
+    /** The name of the user preset the settings came from, read safely from any thread. */
+    juce::String getUserPresetName() const;
+
     /** The state document's attribute that holds the program index. */
     static inline const juce::Identifier programProperty { "program" };
 
+    /** Message thread only; other threads use getUserPresetName(). */
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     DeEsserEngine engine;
-    juce::uint32 currentProgram = 0;
+    std::atomic<juce::uint32> currentProgram { 0 };
+    dess::UndoHistory undoHistory;
+    MidiLearnManager midiLearn;
+    Slot activeSlot = Slot::A;
+    dess::Snapshot otherSlot;
+    dess::UndoHistory::Stacks otherStacks;
+    juce::CriticalSection compareLock;
 
 private:
     // Positions in the host order of the parameters.
     enum class Raw { amount, voice, speed, listen, mix, input, output, bypass };
 
     float raw (Raw index) const noexcept { return rawValues[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
+    void setIdentity (juce::uint32 program, const juce::String& name);
 
     std::array<std::atomic<float>*, 8> rawValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;
+    // Guards userPresetName: a host may change programs from its own thread.
+    juce::CriticalSection identityLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DESSProcessor)
 };

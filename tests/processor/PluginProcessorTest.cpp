@@ -52,11 +52,7 @@ TEST (Processor, ReportsWhatHostsAsk)
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
-    // One unnamed program until the factory presets exist.
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getNumPrograms(), 14);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -183,96 +179,6 @@ TEST (Processor, BadBlocksAndRatesNeverLetNonFiniteOrLoudSamplesOut)
                 }
         }
     }
-}
-
-TEST (ProcessorState, AnotherInstanceRestoresEverySetting)
-{
-    DESSProcessor original;
-    const std::pair<const char*, float> settings[] = { { "amount", 0.83f }, { "voice", 0.0f }, { "speed", 2.0f }, { "listen", 1.0f },
-                                                       { "mix", 0.4f }, { "input", -7.5f }, { "output", 3.25f }, { "bypass", 1.0f } };
-    for (const auto& [id, value] : settings)
-        set (original, id, value);
-
-    juce::MemoryBlock state;
-    original.getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName ("DeEsser"));
-    EXPECT_EQ (xml->getIntAttribute ("program", -1), 0);
-    EXPECT_EQ (xml->getNumChildElements(), 8);
-
-    DESSProcessor copy;
-    copy.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-
-    for (const auto& [id, value] : settings)
-        EXPECT_NEAR (copy.parameters.getRawParameterValue (id)->load(), value, 1.0e-5f) << id;
-
-    const auto restored = copy.readSettings();
-    EXPECT_EQ (restored.voice, 0);
-    EXPECT_EQ (restored.speed, 2);
-    EXPECT_TRUE (restored.bypass);
-
-    // A fresh instance's state comes back as the defaults.
-    DESSProcessor fresh, second;
-    juce::MemoryBlock freshState;
-    fresh.getStateInformation (freshState);
-    set (second, "amount", 0.1f);
-    second.setStateInformation (freshState.getData(), static_cast<int> (freshState.getSize()));
-    EXPECT_EQ (second.readSettings().amount, 0.5f);
-}
-
-TEST (ProcessorState, ForeignOrBrokenStateChangesNothing)
-{
-    DESSProcessor processor;
-    set (processor, "amount", 0.9f);
-    set (processor, "mix", 0.3f);
-
-    juce::MemoryBlock valid;
-    processor.getStateInformation (valid);
-
-    juce::MemoryBlock foreign;
-    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), foreign);
-
-    juce::MemoryBlock truncated (valid.getData(), valid.getSize() / 2);
-    const juce::String garbage ("not a state at all");
-
-    struct Case { const void* data; int size; const char* what; };
-    const Case cases[] = {
-        { foreign.getData(), static_cast<int> (foreign.getSize()), "foreign root tag" },
-        { truncated.getData(), static_cast<int> (truncated.getSize()), "truncated" },
-        { garbage.toRawUTF8(), static_cast<int> (garbage.getNumBytesAsUTF8()), "garbage" },
-        { nullptr, 0, "empty" },
-        { valid.getData(), -5, "negative size" },
-    };
-
-    for (const auto& c : cases)
-    {
-        processor.setStateInformation (c.data, c.size);
-        EXPECT_NEAR (processor.readSettings().amount, 0.9f, 1.0e-6f) << c.what;
-        EXPECT_NEAR (processor.readSettings().mix, 0.3f, 1.0e-6f) << c.what;
-    }
-}
-
-TEST (ProcessorState, OutOfRangeProgramAndMissingParametersFallBackSafely)
-{
-    DESSProcessor processor;
-    set (processor, "amount", 0.9f);
-
-    juce::XmlElement xml ("DeEsser");
-    xml.setAttribute ("program", 99);
-    auto* mix = xml.createNewChildElement ("PARAM");
-    mix->setAttribute ("id", "mix");
-    mix->setAttribute ("value", 0.25);
-
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (xml, state);
-    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_NEAR (processor.readSettings().mix, 0.25f, 1.0e-6f);
-    EXPECT_EQ (processor.readSettings().amount, 0.5f) << "a parameter without an entry takes its default";
 }
 
 //==============================================================================

@@ -1,0 +1,249 @@
+// The state document the host stores, the preset identity that travels with
+// every set of settings, and the user-preset helpers of the processor.
+
+#include "processor/PluginProcessor.h"
+#include "session/Presets.h"
+
+namespace
+{
+
+const juce::Identifier compareType { "COMPARE" };
+const juce::Identifier otherType { "OTHER" };
+
+juce::uint32 programOrZero (int program)
+{
+    return static_cast<size_t> (static_cast<unsigned> (program)) < DESSPresets::all().size()
+               ? static_cast<juce::uint32> (program) : 0u;
+}
+
+} // namespace
+
+void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree state;
+
+    {
+        // MIDI learn rewrites its part of the tree on the message thread.
+        const juce::ScopedLock lock (midiLearn.getTreeLock());
+        state = parameters.copyState();
+    }
+
+    state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
+    state.appendChild (writeCompare(), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.isValid())
+        return;
+
+    const int program = state.getProperty (programProperty, 0);
+    state.removeProperty (programProperty, nullptr);
+
+    const auto compare = state.getChildWithName (compareType);
+    state.removeChild (compare, nullptr);
+
+    // A value that is not a number would reach the audio thread as one: such an
+    // entry counts as missing, so the parameter takes its default.
+    for (auto child : state)
+        if (child.hasProperty ("value") && ! std::isfinite (static_cast<double> (child.getProperty ("value"))))
+            child.removeProperty ("value", nullptr);
+
+    {
+        const juce::ScopedLock lock (midiLearn.getTreeLock());
+        parameters.replaceState (state);
+    }
+
+    {
+        const juce::ScopedLock lock (identityLock);
+        currentProgram = programOrZero (program);
+    }
+
+    // Tell the host about every value that moved, so its automation lanes agree.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto* stored = parameters.getRawParameterValue (ranged->getParameterID());
+            const float normalised = ranged->convertTo0to1 (stored->load());
+
+            if (std::abs (normalised - ranged->getValue()) > 1.0e-6f)
+                ranged->setValueNotifyingHost (normalised);
+        }
+    }
+
+    midiLearn.restoreFromState();
+    readCompare (compare);
+
+    undoHistory.clear();
+    otherStacks = {};
+}
+
+//==============================================================================
+juce::String DESSProcessor::presetTag() const
+{
+    const juce::ScopedLock lock (identityLock);
+
+    if (userPresetName.isNotEmpty())
+        return "user:" + userPresetName;
+
+    return "program:" + juce::String (currentProgram.load());
+}
+
+void DESSProcessor::applyPresetTag (const juce::String& tag)
+{
+    const juce::ScopedLock lock (identityLock);
+
+    if (tag.startsWith ("user:"))
+    {
+        userPresetName = tag.fromFirstOccurrenceOf ("user:", false, false);
+    }
+    else if (tag.startsWith ("program:"))
+    {
+        userPresetName.clear();
+        const auto digits = tag.substring (8).initialSectionContainingOnly ("0123456789");
+        // More digits than an int holds is no valid program either.
+        currentProgram = digits.length() <= 9 ? programOrZero (digits.getIntValue()) : 0u;
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> DESSProcessor::userPresetXml()
+{
+    juce::ValueTree state;
+
+    {
+        const juce::ScopedLock lock (midiLearn.getTreeLock());
+        state = parameters.copyState();
+    }
+
+    state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
+    state.removeChild (state.getChildWithName (MidiLearnManager::mappingsType), nullptr);
+    return state.createXml();
+}
+
+bool DESSProcessor::loadUserPresetState (const juce::XmlElement& element, const juce::String& name)
+{
+    if (! element.hasTagName (parameters.state.getType()))
+        return false;
+
+    const auto state = juce::ValueTree::fromXml (element);
+    undoHistory.checkpoint();
+
+    {
+        const dess::UndoHistory::Hold hold (undoHistory);
+
+        for (auto* parameter : getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+            if (ranged == nullptr || ranged->getParameterID() == "bypass")
+                continue;
+
+            // Parameters the file does not mention return to their defaults, and
+            // listening always ends.
+            float target = ranged->getDefaultValue();
+            const auto entry = state.getChildWithProperty ("id", ranged->getParameterID());
+
+            if (entry.isValid() && entry.hasProperty ("value") && ranged->getParameterID() != "listen")
+            {
+                const auto value = static_cast<float> (entry.getProperty ("value"));
+
+                if (std::isfinite (value))
+                    target = ranged->convertTo0to1 (value);
+            }
+
+            if (std::abs (ranged->getValue() - target) > 1.0e-7f)
+            {
+                ranged->beginChangeGesture();
+                ranged->setValueNotifyingHost (target);
+                ranged->endChangeGesture();
+            }
+        }
+    }
+
+    setIdentity (programOrZero (state.getProperty (programProperty, 0)), name);
+    return true;
+}
+
+void DESSProcessor::resetToDefaults()
+{
+    undoHistory.checkpoint();
+    const dess::UndoHistory::Hold hold (undoHistory);
+    setIdentity (0, {});
+    DESSPresets::apply (DESSPresets::all().front(), parameters);
+}
+
+//==============================================================================
+juce::ValueTree DESSProcessor::writeCompare() const
+{
+    const juce::ScopedLock lock (compareLock);
+    juce::ValueTree compare (compareType);
+    compare.setProperty ("active", activeSlot == Slot::B ? "B" : "A", nullptr);
+
+    if (! otherSlot.isEmpty())
+    {
+        juce::ValueTree other (otherType);
+        other.setProperty ("preset", otherSlot.tag, nullptr);
+        const auto& all = getParameters();
+
+        for (size_t j = 0; j < std::min (static_cast<size_t> (all.size()), otherSlot.values.size()); ++j)
+        {
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[static_cast<int> (j)]))
+            {
+                juce::ValueTree p ("P");
+                p.setProperty ("id", withId->getParameterID(), nullptr);
+                p.setProperty ("v", otherSlot.values[j], nullptr);
+                other.appendChild (p, nullptr);
+            }
+        }
+
+        compare.appendChild (other, nullptr);
+    }
+
+    return compare;
+}
+
+void DESSProcessor::readCompare (const juce::ValueTree& element)
+{
+    dess::Snapshot other;
+    const auto stored = element.getChildWithName (otherType);
+
+    if (stored.isValid())
+    {
+        other.tag = stored.getProperty ("preset", juce::String()).toString();
+
+        for (auto* parameter : getParameters())
+        {
+            float value = parameter->getDefaultValue();
+
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            {
+                const auto p = stored.getChildWithProperty ("id", withId->getParameterID());
+
+                if (p.isValid())
+                {
+                    const float v = p.hasProperty ("v") ? static_cast<float> (p.getProperty ("v")) : value;
+                    // A NaN stays out of the slot: it would never compare equal again.
+                    value = std::isnan (v) ? parameter->getDefaultValue() : juce::jlimit (0.0f, 1.0f, v);
+                }
+            }
+
+            other.values.push_back (value);
+        }
+    }
+
+    const juce::ScopedLock lock (compareLock);
+    otherSlot = std::move (other);
+    activeSlot = element.getProperty ("active", juce::String()).toString() == "B" ? Slot::B : Slot::A;
+}
