@@ -97,6 +97,7 @@ private:
 
     float raw (Raw index) const noexcept { return rawValues[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
     void setIdentity (juce::uint32 program, const juce::String& name);
+    juce::ValueTree withCleanParameterEntries (const juce::ValueTree& state) const;
 
     std::array<std::atomic<float>*, 8> rawValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;

@@ -3,12 +3,41 @@
 
 #include "processor/PluginProcessor.h"
 #include "session/Presets.h"
+#include "session/XmlNesting.h"
 
 namespace
 {
 
 const juce::Identifier compareType { "COMPARE" };
 const juce::Identifier otherType { "OTHER" };
+
+void removeAllChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (type))
+            tree.removeChild (i, nullptr);
+}
+
+void removeRepeatsOf (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    bool seen = false;
+
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        if (tree.getChild (i).hasType (type))
+        {
+            if (seen)
+            {
+                tree.removeChild (i, nullptr);
+                continue;
+            }
+
+            seen = true;
+        }
+
+        ++i;
+    }
+}
 
 juce::uint32 programOrZero (int program)
 {
@@ -37,6 +66,11 @@ void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's parser descends one call per level: far deeper documents
+    // are not ours and must not reach it.
+    if (dess::wrappedXmlNestsDeeperThan (data, sizeInBytes, dess::maxDocumentDepth))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
@@ -50,14 +84,12 @@ void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
     const int program = state.getProperty (programProperty, 0);
     state.removeProperty (programProperty, nullptr);
 
+    // A damaged document may repeat an element; the first one counts and the
+    // others are dropped, so that they cannot stand in for it at the next load.
     const auto compare = state.getChildWithName (compareType);
-    state.removeChild (compare, nullptr);
-
-    // A value that is not a number would reach the audio thread as one: such an
-    // entry counts as missing, so the parameter takes its default.
-    for (auto child : state)
-        if (child.hasProperty ("value") && ! std::isfinite (static_cast<double> (child.getProperty ("value"))))
-            child.removeProperty ("value", nullptr);
+    removeAllChildrenNamed (state, compareType);
+    removeRepeatsOf (state, MidiLearnManager::mappingsType);
+    state = withCleanParameterEntries (state);
 
     {
         const juce::ScopedLock lock (midiLearn.getTreeLock());
@@ -87,6 +119,48 @@ void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     undoHistory.clear();
     otherStacks = {};
+}
+
+/** The document's parameter entries as the framework expects them: one entry
+    per id, first one kept, with a finite value or none (then the parameter takes
+    its default). Repeated entries or repeated attributes would otherwise leave it
+    to the framework which value wins, and the answer could change from one save
+    to the next; a value that is not a number would reach the audio thread. */
+juce::ValueTree DESSProcessor::withCleanParameterEntries (const juce::ValueTree& state) const
+{
+    juce::ValueTree clean (state.getType());
+    clean.copyPropertiesFrom (state, nullptr);
+    juce::StringArray seen;
+
+    for (const auto& child : state)
+    {
+        if (! child.hasType ("PARAM"))
+        {
+            clean.appendChild (child.createCopy(), nullptr);
+            continue;
+        }
+
+        const auto id = child.getProperty ("id").toString();
+
+        if (seen.contains (id))
+            continue;
+
+        seen.add (id);
+        juce::ValueTree entry ("PARAM");
+        entry.setProperty ("id", id, nullptr);
+
+        if (child.hasProperty ("value"))
+        {
+            const auto value = static_cast<double> (child.getProperty ("value"));
+
+            if (std::isfinite (value))
+                entry.setProperty ("value", value, nullptr);
+        }
+
+        clean.appendChild (entry, nullptr);
+    }
+
+    return clean;
 }
 
 //==============================================================================

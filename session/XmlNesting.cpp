@@ -1,0 +1,110 @@
+#include "session/XmlNesting.h"
+
+#include <cstring>
+
+namespace dess
+{
+
+namespace
+{
+
+/** Position just after the first occurrence of the marker at or after i, or the end. */
+std::size_t skipPast (const char* text, std::size_t length, std::size_t i, const char* marker) noexcept
+{
+    const std::size_t n = std::strlen (marker);
+
+    for (; i + n <= length; ++i)
+        if (std::memcmp (text + i, marker, n) == 0)
+            return i + n;
+
+    return length;
+}
+
+} // namespace
+
+bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept
+{
+    int depth = 0;
+    std::size_t i = 0;
+
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        const char next = i + 1 < length ? text[i + 1] : '\0';
+
+        if (next == '?')
+        {
+            i = skipPast (text, length, i + 2, "?>");
+        }
+        else if (next == '!')
+        {
+            if (i + 4 <= length && std::memcmp (text + i, "<!--", 4) == 0)
+                i = skipPast (text, length, i + 4, "-->");
+            else if (i + 9 <= length && std::memcmp (text + i, "<![CDATA[", 9) == 0)
+                i = skipPast (text, length, i + 9, "]]>");
+            else
+                i = skipPast (text, length, i + 2, ">");
+        }
+        else if (next == '/')
+        {
+            --depth;
+            i = skipPast (text, length, i + 2, ">");
+        }
+        else
+        {
+            if (++depth > maxDepth)
+                return true;
+
+            // Walk to the end of the tag, stepping over quoted attribute values,
+            // which may hold '>' or "/>".
+            char quote = '\0';
+            char previous = '\0';
+
+            for (i += 1; i < length; ++i)
+            {
+                const char c = text[i];
+
+                if (quote != '\0')
+                {
+                    if (c == quote)
+                        quote = '\0';
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    if (previous == '/')
+                        --depth;
+
+                    ++i;
+                    break;
+                }
+
+                previous = c;
+            }
+        }
+    }
+
+    return false;
+}
+
+bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const std::size_t declared = static_cast<std::size_t> (bytes[4]) | (static_cast<std::size_t> (bytes[5]) << 8)
+                               | (static_cast<std::size_t> (bytes[6]) << 16) | (static_cast<std::size_t> (bytes[7]) << 24);
+    const auto available = static_cast<std::size_t> (sizeInBytes - 8);
+    return xmlNestsDeeperThan (reinterpret_cast<const char*> (bytes + 8), declared < available ? declared : available, maxDepth);
+}
+
+} // namespace dess

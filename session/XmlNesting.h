@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace dess
+{
+
+/** True when the XML text nests elements more than maxDepth deep. The
+    framework's parser descends one call per level, so documents from outside
+    (host states, preset files) are measured with this flat scan first: a hostile
+    file of a few hundred kilobytes of "<a>" would otherwise exhaust the stack. */
+bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept;
+
+/** The same for XML wrapped the way the framework stores plug-in states (a
+    magic number, the text's length, the text); false for anything else. */
+bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept;
+
+/** How deep the plug-in's own documents may nest, with room to spare: they use four levels. */
+inline constexpr int maxDocumentDepth = 32;
+
+} // namespace dess

@@ -1,0 +1,106 @@
+#include "fuzz/StateDocumentFuzzer.h"
+#include "processor/PluginProcessor.h"
+#include "session/XmlNesting.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testsupport
+{
+
+namespace
+{
+
+void require (bool condition, const char* what)
+{
+    if (! condition)
+    {
+        std::fprintf (stderr, "state document fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+juce::MemoryBlock stateOf (DESSProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+/** Everything a restore must bring back, in comparable form. */
+juce::String meaningOf (DESSProcessor& processor)
+{
+    juce::String m;
+
+    for (auto* parameter : processor.getParameters())
+        m << parameter->getValue() << " ";
+
+    m << "| " << processor.getCurrentProgram() << " | " << (processor.getActiveSlot() == DESSProcessor::Slot::B ? "B" : "A") << " | ";
+
+    const auto other = processor.getOtherSlot();
+    for (float v : other.values)
+        m << v << " ";
+
+    m << other.tag << " |";
+
+    for (const auto& mapping : processor.midiLearn.getMappings())
+        m << " " << mapping.cc << "/" << mapping.channel << "/" << mapping.paramId;
+
+    return m;
+}
+
+} // namespace
+
+void fuzzStateDocument (const std::uint8_t* data, std::size_t size)
+{
+    // Keep one instance: constructing a processor per input would dominate the run.
+    static DESSProcessor processor;
+    static const juce::MemoryBlock fresh = stateOf (processor);
+
+    processor.setStateInformation (fresh.getData(), static_cast<int> (fresh.getSize()));
+    const auto before = stateOf (processor);
+
+    const int length = static_cast<int> (std::min<std::size_t> (size, 1u << 24));
+    processor.setStateInformation (data, length);
+
+    const bool tooDeep = dess::wrappedXmlNestsDeeperThan (data, length, dess::maxDocumentDepth);
+    const auto xml = tooDeep ? nullptr : juce::AudioProcessor::getXmlFromBinary (data, length);
+
+    if (xml == nullptr || ! xml->hasTagName ("DeEsser"))
+        require (stateOf (processor) == before, "a rejected state changed the instance");
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const float value = parameter->getValue();
+        require (std::isfinite (value) && value >= 0.0f && value <= 1.0f, "parameter out of range");
+    }
+
+    const auto settings = processor.readSettings();
+    require (std::isfinite (settings.amount) && std::isfinite (settings.mix) && std::isfinite (settings.inputDb)
+                 && std::isfinite (settings.outputDb), "non-finite setting");
+    require (processor.getCurrentProgram() >= 0 && processor.getCurrentProgram() < processor.getNumPrograms(), "program out of range");
+
+    const auto other = processor.getOtherSlot();
+    require (other.values.empty() || other.values.size() == static_cast<size_t> (processor.getParameters().size()), "partial compare slot");
+
+    for (float v : other.values)
+        require (v >= 0.0f && v <= 1.0f, "compare value out of range");
+
+    // Whatever was accepted saves and restores to the same settings. (The text of
+    // the document may differ: the framework tidies odd parameter entries.)
+    const auto saved = stateOf (processor);
+    const auto meaning = meaningOf (processor);
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    const auto restored = meaningOf (processor);
+
+    if (restored != meaning)
+    {
+        std::fprintf (stderr, "saved:    %s\nrestored: %s\n", meaning.toRawUTF8(), restored.toRawUTF8());
+        juce::File ("/tmp/fuzz-saved.bin").replaceWithData (saved.getData(), saved.getSize());
+        juce::File ("/tmp/fuzz-input.bin").replaceWithData (data, size);
+    }
+
+    require (restored == meaning, "restoring a saved state changed the settings");
+}
+
+} // namespace testsupport
