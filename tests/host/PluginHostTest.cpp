@@ -78,11 +78,13 @@ juce::String lv2ParameterId (const juce::String& pluginParameterId)
     return "des:" + juce::String (HUSHLET_LV2_URI) + ":" + pluginParameterId;
 }
 
-// A plug-in that takes MIDI gets JUCE's VST3 MIDI CC emulation: one parameter
-// per channel and controller, after the plug-in's own.
-bool isVst3MidiControllerParameter (const juce::HostedAudioProcessorParameter& parameter)
+// JUCE's VST3 wrapper adds the program list as a "Program" parameter, and for a
+// plug-in that takes MIDI its MIDI CC emulation: one parameter per channel and
+// controller, after the plug-in's own.
+bool isVst3WrapperParameter (const juce::HostedAudioProcessorParameter& parameter)
 {
-    return parameter.getName (64).startsWith ("MIDI CC ");
+    const auto name = parameter.getName (64);
+    return name.startsWith ("MIDI CC ") || name == "Program";
 }
 
 // Every LV2 plug-in made with JUCE has an "enabled" control port, which JUCE's LV2
@@ -92,7 +94,7 @@ bool isLv2EnabledPort (const juce::HostedAudioProcessorParameter& parameter)
     return parameter.getParameterID() == "sym:enabled";
 }
 
-const HostedFormat vst3Format { FormatKind::vst3, "VST3", true, true, true, vst3ParameterId, isVst3MidiControllerParameter };
+const HostedFormat vst3Format { FormatKind::vst3, "VST3", true, true, true, vst3ParameterId, isVst3WrapperParameter };
 const HostedFormat lv2Format { FormatKind::lv2, "LV2", false, false, false, lv2ParameterId, isLv2EnabledPort };
 
 std::unique_ptr<juce::AudioPluginFormat> makePluginFormat (FormatKind kind)
