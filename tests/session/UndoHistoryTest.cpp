@@ -149,12 +149,14 @@ TEST_F (Undo, HostThreadProgramChangesDoNotSwallowTheUsersEdits)
             processor.setCurrentProgram (i);
     });
 
-    // Gestures on the message thread keep making steps while the host flips programs.
+    // Gestures on the message thread keep making steps while the host flips
+    // programs. (The user works on bypass, which presets never touch, so that no
+    // parameter is in two gestures at once.)
     int recorded = 0;
     for (int i = 0; i < 50; ++i)
     {
         const auto before = history.stacks.past.size();
-        edit ("output", { static_cast<float> (i % 20) });
+        edit ("bypass", { static_cast<float> (i % 2) });
         recorded += history.stacks.past.size() > before ? 1 : 0;
     }
 
