@@ -94,7 +94,10 @@ void Overlay::open()
     resized();
     setVisible (true);
     toFront (true);
-    grabKeyboardFocus();
+
+    // Only a component on screen can take the focus (an editor not yet shown can't).
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void Overlay::dismiss()
