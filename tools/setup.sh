@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: compilers, CMake, Debian's
-# JUCE with the libraries it links, GoogleTest, Google Benchmark and Xvfb.
+# JUCE with the libraries it links, GoogleTest, Google Benchmark, Xvfb, and the Python
+# imaging packages that tools/artwork/generate.py draws the scene art with, and
+# Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json).
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -14,6 +16,7 @@ packages=(
     libsodium-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth
+    python3-pil python3-numpy python3-scipy
 )
 
 missing=()
@@ -23,14 +26,24 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+# Node.js and npm by command, not by package: a Node.js build from elsewhere
+# already brings its own npm and conflicts with Debian's npm package.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+# The DM Sans fonts the editor embeds come from npm, pinned by package-lock.json.
+# Installed again only when the lock file is newer than the installed tree.
+cd "$(dirname "$0")/.."
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --ignore-scripts --no-audit --no-fund
 fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -4,8 +4,8 @@
 
 namespace juce
 {
-// The message loop's own single step; plug-in builds do not offer the modal
-// loop helpers, so the tests drive the queue directly.
+// The framework's own one-message step; its public dispatch loops are not
+// available in a plug-in build (no modal loops).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -19,6 +19,13 @@ void runMessageLoopFor (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+void deliverPendingMessages()
+{
+    for (int guard = 0; guard < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++guard)
+    {
+    }
 }
 
 } // namespace testsupport

@@ -7,4 +7,8 @@ namespace testsupport
     timers fire and posted messages are delivered. */
 void runMessageLoopFor (int milliseconds);
 
+/** Delivers every message already posted to the message thread (callAsync and
+    the like), as the host's event loop would between two user actions. */
+void deliverPendingMessages();
+
 } // namespace testsupport

@@ -1,0 +1,12 @@
+#include "editor/Palette.h"
+
+namespace veduv
+{
+
+const Palette& palette()
+{
+    static const Palette colours;
+    return colours;
+}
+
+} // namespace veduv
