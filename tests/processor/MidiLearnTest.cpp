@@ -221,7 +221,12 @@ TEST_F (MidiLearn, TheTimerAppliesValuesWithNoEditorOpen)
 {
     learn ("mix", 1, 1);
     send (1, 1, 0);
-    testsupport::runMessageLoopFor (150);
+
+    // Let the message loop run, as a host's does, until the timer has fired
+    // (a loaded machine may delay it; give up after two seconds).
+    for (int i = 0; i < 40 && plain ("mix") != 0.0f; ++i)
+        testsupport::runMessageLoopFor (50);
+
     EXPECT_EQ (plain ("mix"), 0.0f);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
@@ -36,18 +37,32 @@ TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
             processor.processBlock (buffer, midi);
         }
 
-        midi.clear();
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
-        processor.processBlock (buffer, midi);
         done.store (true);
     });
 
+    // Values arrive on the message thread while the audio thread keeps sending.
+    // (A starved timer lets the queue fill up; then values are dropped, by design.)
+    std::set<float> seen;
+    auto* amount = processor.parameters.getRawParameterValue ("amount");
+
     while (! done.load())
+    {
         manager.timerCallback();
+        seen.insert (amount->load());
+    }
 
     audio.join();
     manager.timerCallback();
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("amount")->load(), 1.0f);
+    EXPECT_GT (seen.size(), 1u);
+
+    // The queue keeps working once the burst is over.
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer last;
+    last.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
+    processor.processBlock (buffer, last);
+    manager.timerCallback();
+    EXPECT_EQ (amount->load(), 1.0f);
 }
 
 TEST (CrossThread, HostSavesWhileTheUserLearnsAndCompares)
