@@ -66,9 +66,9 @@ void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's parser descends one call per level: far deeper documents
-    // are not ours and must not reach it.
-    if (dess::wrappedXmlNestsDeeperThan (data, sizeInBytes, dess::maxDocumentDepth))
+    // Broken UTF-8 and far deeper documents are not ours, and the framework's
+    // parser cannot take them safely.
+    if (! dess::wrappedXmlIsSafeToParse (data, sizeInBytes, dess::maxDocumentDepth))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

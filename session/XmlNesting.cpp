@@ -1,5 +1,7 @@
 #include "session/XmlNesting.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstring>
 
 namespace dess
@@ -105,6 +107,23 @@ bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth)
                                | (static_cast<std::size_t> (bytes[6]) << 16) | (static_cast<std::size_t> (bytes[7]) << 24);
     const auto available = static_cast<std::size_t> (sizeInBytes - 8);
     return xmlNestsDeeperThan (reinterpret_cast<const char*> (bytes + 8), declared < available ? declared : available, maxDepth);
+}
+
+bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) noexcept
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const int length = std::min (declared, sizeInBytes - 8);
+
+    if (length <= 0)
+        return true;
+
+    const auto* text = reinterpret_cast<const char*> (bytes + 8);
+    return juce::CharPointer_UTF8::isValidString (text, length)
+        && ! xmlNestsDeeperThan (text, static_cast<std::size_t> (length), maxDepth);
 }
 
 } // namespace dess

@@ -15,6 +15,12 @@ bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noe
     magic number, the text's length, the text); false for anything else. */
 bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept;
 
+/** False when wrapped XML must not be handed to the framework's parser: text
+    that is not valid UTF-8 (the parser reads past the end of a broken multi-byte
+    sequence) or that nests deeper than maxDepth. True for anything else,
+    including data that is not wrapped XML at all, which the framework rejects. */
+bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) noexcept;
+
 /** How deep the plug-in's own documents may nest, with room to spare: they use four levels. */
 inline constexpr int maxDocumentDepth = 32;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 
@@ -121,4 +123,25 @@ TEST (StateDocumentFuzz, ExtremeShapes)
         SCOPED_TRACE (c.what);
         feed (wrapText (c.text));
     }
+}
+
+TEST (StateDocumentFuzz, BrokenUtf8IsRefusedBeforeParsing)
+{
+    // The framework's parser reads past the end of the text on such bytes
+    // (found by the fuzzer under AddressSanitizer).
+    const std::string text = "<DeEsser><PARAM id=\"amount\" value=\"0.1\"/><COMPARE \xff\xff\xff\xff\xff\xff active=\"B\"/></DeEsser>";
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+
+    DESSProcessor processor;
+    auto* amount = processor.parameters.getParameter ("amount");
+    amount->setValueNotifyingHost (0.9f);
+    processor.setStateInformation (out.getData(), static_cast<int> (out.getDataSize()));
+
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("amount")->load(), 0.9f, 1.0e-6f);
+    EXPECT_EQ (processor.getActiveSlot(), DESSProcessor::Slot::A);
+    feed (out.getMemoryBlock());
 }

@@ -63,8 +63,8 @@ void fuzzStateDocument (const std::uint8_t* data, std::size_t size)
     const int length = static_cast<int> (std::min<std::size_t> (size, 1u << 24));
     processor.setStateInformation (data, length);
 
-    const bool tooDeep = dess::wrappedXmlNestsDeeperThan (data, length, dess::maxDocumentDepth);
-    const auto xml = tooDeep ? nullptr : juce::AudioProcessor::getXmlFromBinary (data, length);
+    const bool safe = dess::wrappedXmlIsSafeToParse (data, length, dess::maxDocumentDepth);
+    const auto xml = safe ? juce::AudioProcessor::getXmlFromBinary (data, length) : nullptr;
 
     if (xml == nullptr || ! xml->hasTagName ("DeEsser"))
         require (stateOf (processor) == before, "a rejected state changed the instance");
