@@ -123,20 +123,28 @@ void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 /** The document's parameter entries as the framework expects them: one entry
     per id, first one kept, with a finite value or none (then the parameter takes
-    its default). Repeated entries or repeated attributes would otherwise leave it
+    its default), and no other element carrying a parameter's id. Repeated entries or repeated attributes would otherwise leave it
     to the framework which value wins, and the answer could change from one save
     to the next; a value that is not a number would reach the audio thread. */
 juce::ValueTree DESSProcessor::withCleanParameterEntries (const juce::ValueTree& state) const
 {
     juce::ValueTree clean (state.getType());
     clean.copyPropertiesFrom (state, nullptr);
-    juce::StringArray seen;
+    juce::StringArray seen, parameterIds;
+
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameterIds.add (withId->getParameterID());
 
     for (const auto& child : state)
     {
         if (! child.hasType ("PARAM"))
         {
-            clean.appendChild (child.createCopy(), nullptr);
+            // The framework binds parameters to any child carrying their id,
+            // whatever its type: such a stray element would take over.
+            if (! parameterIds.contains (child.getProperty ("id").toString()))
+                clean.appendChild (child.createCopy(), nullptr);
+
             continue;
         }
 

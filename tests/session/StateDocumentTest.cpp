@@ -183,6 +183,19 @@ TEST (StateDocument, OddValuesFallBackToSafeOnes)
               auto* a = x.createNewChildElement ("PARAM"); a->setAttribute ("id", "amount"); a->setAttribute ("value", "nan");
           },
           [] (auto& p) { EXPECT_TRUE (std::isfinite (plain (p, "amount"))); EXPECT_TRUE (std::isfinite (p.getParameters()[0]->getValue())); } },
+        { "repeated entries and a stray element with a parameter's id", [] (auto& x)
+          {
+              auto* a = x.createNewChildElement ("PARAM"); a->setAttribute ("id", "amount"); a->setAttribute ("value", 0.7);
+              auto* b = x.createNewChildElement ("PARAM"); b->setAttribute ("id", "amount"); b->setAttribute ("value", 0.2);
+              auto* c = x.createNewChildElement ("Stray"); c->setAttribute ("id", "amount"); c->setAttribute ("value", 0.1);
+          },
+          [] (auto& p)
+          {
+              EXPECT_NEAR (plain (p, "amount"), 0.7f, 1.0e-6f) << "the first entry counts";
+              DESSProcessor again;
+              restore (again, stateOf (p));
+              EXPECT_NEAR (plain (again, "amount"), 0.7f, 1.0e-6f) << "and keeps counting after a save";
+          } },
         { "missing PARAM", [] (auto& x)
           {
               auto* m = x.createNewChildElement ("PARAM"); m->setAttribute ("id", "mix"); m->setAttribute ("value", 0.25);
