@@ -6,7 +6,9 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: libFuzzer ends the process with exit(), when the order in
+    // which static objects go would let the framework free its own tables twice.
+    new juce::ScopedJuceInitialiser_GUI();
     return 0;
 }
 

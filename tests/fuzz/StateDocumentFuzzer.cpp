@@ -54,7 +54,8 @@ juce::String meaningOf (DESSProcessor& processor)
 void fuzzStateDocument (const std::uint8_t* data, std::size_t size)
 {
     // Keep one instance: constructing a processor per input would dominate the run.
-    static DESSProcessor processor;
+    // It is never destroyed: at exit the framework may already be shut down.
+    static auto& processor = *new DESSProcessor();
     static const juce::MemoryBlock fresh = stateOf (processor);
 
     processor.setStateInformation (fresh.getData(), static_cast<int> (fresh.getSize()));
