@@ -39,6 +39,29 @@ void removeRepeatsOf (juce::ValueTree& tree, const juce::Identifier& type)
     }
 }
 
+/** XML forbids an attribute twice on one element, and the framework's readers
+    disagree about which copy counts; such a document is not a state of ours. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+
+        if (names.contains (name))
+            return true;
+
+        names.add (name);
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
 juce::uint32 programOrZero (int program)
 {
     return static_cast<size_t> (static_cast<unsigned> (program)) < DESSPresets::all().size()
@@ -73,7 +96,7 @@ void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()) || repeatsAnAttribute (*xml))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

@@ -137,6 +137,16 @@ TEST (StateDocument, HostileOrForeignDocumentsLeaveASoundState)
         { valid.getData(), -5, "negative size" },
     };
 
+    // Not well-formed XML: an attribute twice on one element.
+    const juce::String repeated ("<DeEsser><PARAM id=\"amount\" value=\"0.1\" value=\"0.2\"/></DeEsser>");
+    juce::MemoryOutputStream framed;
+    framed.writeInt (0x21324356);
+    framed.writeInt (static_cast<int> (repeated.getNumBytesAsUTF8()));
+    framed << repeated;
+    framed.writeByte (0);
+    processor.setStateInformation (framed.getData(), static_cast<int> (framed.getDataSize()));
+    EXPECT_NEAR (plain (processor, "amount"), 0.9f, 1.0e-6f) << "repeated attribute";
+
     for (const auto& c : cases)
     {
         processor.setStateInformation (c.data, c.size);
