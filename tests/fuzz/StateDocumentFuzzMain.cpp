@@ -4,16 +4,22 @@
 
 #include <juce_events/juce_events.h>
 
+namespace
+{
+// Never destroyed: libFuzzer ends the process with exit(), when the order in
+// which static objects go would let the framework free its own tables twice.
+testsupport::StateDocumentFuzzer* fuzzer = nullptr;
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never shut down: libFuzzer ends the process with exit(), when the order in
-    // which static objects go would let the framework free its own tables twice.
     new juce::ScopedJuceInitialiser_GUI();
+    fuzzer = new testsupport::StateDocumentFuzzer();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    testsupport::fuzzStateDocument (data, size);
+    fuzzer->run (data, size);
     return 0;
 }

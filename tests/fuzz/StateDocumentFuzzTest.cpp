@@ -23,9 +23,9 @@ juce::MemoryBlock wrapText (const juce::String& text)
     return out.getMemoryBlock();
 }
 
-void feed (const juce::MemoryBlock& block)
+void feed (testsupport::StateDocumentFuzzer& fuzzer, const juce::MemoryBlock& block)
 {
-    testsupport::fuzzStateDocument (static_cast<const std::uint8_t*> (block.getData()), block.getSize());
+    fuzzer.run (static_cast<const std::uint8_t*> (block.getData()), block.getSize());
 }
 
 std::vector<juce::String> seedDocuments()
@@ -80,6 +80,7 @@ juce::String mutate (juce::String text, juce::Random& random)
 TEST (StateDocumentFuzz, HostileDocumentsNeverBreakTheInstance)
 {
     const auto seeds = seedDocuments();
+    testsupport::StateDocumentFuzzer fuzzer;
     juce::Random random (20261212);
     const auto deadline = juce::Time::getMillisecondCounter() + 4000;
     int executions = 0;
@@ -92,11 +93,11 @@ TEST (StateDocumentFuzz, HostileDocumentsNeverBreakTheInstance)
         {
             juce::MemoryBlock bytes (static_cast<size_t> (random.nextInt (512)));
             random.fillBitsRandomly (bytes.getData(), bytes.getSize());
-            feed (bytes);
+            feed (fuzzer, bytes);
         }
         else
         {
-            feed (wrapText (mutate (seed, random)));
+            feed (fuzzer, wrapText (mutate (seed, random)));
         }
 
         ++executions;
@@ -118,10 +119,12 @@ TEST (StateDocumentFuzz, ExtremeShapes)
         { "many mappings", "<DeEsser><MIDI_MAPPINGS>" + juce::String::repeatedString ("<MAP cc=\"7\" ch=\"1\" param=\"mix\"/>", 5000) + "</MIDI_MAPPINGS></DeEsser>" },
     };
 
+    testsupport::StateDocumentFuzzer fuzzer;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        feed (wrapText (c.text));
+        feed (fuzzer, wrapText (c.text));
     }
 }
 
@@ -143,5 +146,7 @@ TEST (StateDocumentFuzz, BrokenUtf8IsRefusedBeforeParsing)
 
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("amount")->load(), 0.9f, 1.0e-6f);
     EXPECT_EQ (processor.getActiveSlot(), DESSProcessor::Slot::A);
-    feed (out.getMemoryBlock());
+
+    testsupport::StateDocumentFuzzer fuzzer;
+    feed (fuzzer, out.getMemoryBlock());
 }

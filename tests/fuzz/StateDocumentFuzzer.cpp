@@ -1,5 +1,4 @@
 #include "fuzz/StateDocumentFuzzer.h"
-#include "processor/PluginProcessor.h"
 #include "session/XmlNesting.h"
 
 #include <cstdio>
@@ -51,13 +50,13 @@ juce::String meaningOf (DESSProcessor& processor)
 
 } // namespace
 
-void fuzzStateDocument (const std::uint8_t* data, std::size_t size)
+StateDocumentFuzzer::StateDocumentFuzzer()
+    : fresh (stateOf (processor))
 {
-    // Keep one instance: constructing a processor per input would dominate the run.
-    // It is never destroyed: at exit the framework may already be shut down.
-    static auto& processor = *new DESSProcessor();
-    static const juce::MemoryBlock fresh = stateOf (processor);
+}
 
+void StateDocumentFuzzer::run (const std::uint8_t* data, std::size_t size)
+{
     processor.setStateInformation (fresh.getData(), static_cast<int> (fresh.getSize()));
     const auto before = stateOf (processor);
 
