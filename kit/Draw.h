@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kit/Finish.h"
+#include "kit/Icon.h"
+#include "kit/KitFonts.h"
+#include "kit/State.h"
+
+#include <vector>
+
+namespace sparkkit
+{
+
+/** The kit's stateless key painter: key bodies in every finish, their inks,
+    fitted captions, and the glass, pearl and segmented bodies. Every function is
+    a pure function of its arguments; the ones that draw leave the context's
+    colour, fill and font changed. */
+struct Draw
+{
+    /** A whole key: body, optional lamp, icon and caption. */
+    static void button (juce::Graphics& g, const KitFonts& fonts, Finish finish, juce::Rectangle<float> area,
+                        const juce::String& text, bool on, const State& state, juce::Colour accent,
+                        Icon icon, bool lamp);
+
+    /** The key body only, snapped to device pixels. */
+    static void keyBody (juce::Graphics& g, Finish finish, juce::Rectangle<float> area, bool on,
+                         const State& state, juce::Colour accent);
+
+    /** The colour of captions and icons on that body. */
+    static juce::Colour keyInk (Finish finish, bool on, const State& state, juce::Colour accent);
+
+    /** A fitted, upper-cased caption centred in area (a line feed makes two lines). */
+    static void text (juce::Graphics& g, const KitFonts& fonts, const juce::String& text,
+                      juce::Rectangle<float> area, juce::Colour colour, float size);
+
+    static void glassBody (juce::Graphics& g, juce::Rectangle<float> area, float radius, bool on,
+                           const State& state, juce::Colour accent, float alpha);
+
+    static void pearlBody (juce::Graphics& g, juce::Rectangle<float> area, float radius, bool on,
+                           const State& state, juce::Colour accent, float alpha);
+
+    /** The accent darkened until it reads on a light surface (at most six steps). */
+    static juce::Colour accentOnWhite (juce::Colour accent);
+
+    /** The segmented choice strip: a track with one selected segment. */
+    static void segmented (juce::Graphics& g, const KitFonts& fonts, Finish finish, juce::Rectangle<float> area,
+                           const juce::StringArray& labels, int selected, int hovered, const State& state,
+                           juce::Colour accent, const std::vector<Icon>& icons);
+};
+
+} // namespace sparkkit

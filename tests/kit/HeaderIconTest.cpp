@@ -1,0 +1,138 @@
+#include "kit/HeaderIcon.h"
+#include "kit/HeaderTextItem.h"
+#include "kit/TextItem.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+/** The bounding box of every pixel that differs from the background, or empty. */
+juce::Rectangle<int> inkedArea (const juce::Image& image, juce::Colour background)
+{
+    juce::Rectangle<int> area;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y) != background)
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+
+juce::Image drawHeaderIcon (int icon, juce::Rectangle<float> box, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::RGB, juce::roundToInt (60 * scale), juce::roundToInt (60 * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    veduv::drawIcon (g, static_cast<veduv::Icon> (icon), box, juce::Colours::white);
+    return image;
+}
+
+} // namespace
+
+TEST (HeaderIcons, EveryIconDrawsInsideItsBoxAndIsCentred)
+{
+    const juce::Rectangle<float> box (21.0f, 21.0f, 18.0f, 18.0f);
+
+    for (int icon = 1; icon <= 9; ++icon)
+    {
+        SCOPED_TRACE (icon);
+        const auto area = inkedArea (drawHeaderIcon (icon, box), juce::Colours::black);
+        ASSERT_FALSE (area.isEmpty());
+        // The grid leaves a unit of margin; strokes stay inside the box (plus anti-aliasing).
+        EXPECT_TRUE (box.expanded (1.0f).contains (area.toFloat())) << area.toString();
+        EXPECT_NEAR (area.toFloat().getCentreX(), box.getCentreX(), 2.5f);
+        EXPECT_NEAR (area.toFloat().getCentreY(), box.getCentreY(), 2.5f);
+    }
+}
+
+TEST (HeaderIcons, ScaleWithTheirBox)
+{
+    // The same icon in a box twice the size covers twice the extent.
+    for (int icon = 1; icon <= 9; ++icon)
+    {
+        SCOPED_TRACE (icon);
+        const auto small = inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black);
+        const auto large = inkedArea (drawHeaderIcon (icon, { 12.0f, 12.0f, 36.0f, 36.0f }), juce::Colours::black);
+        EXPECT_NEAR ((float) large.getWidth(), 2.0f * (float) small.getWidth(), 3.0f);
+        EXPECT_NEAR ((float) large.getHeight(), 2.0f * (float) small.getHeight(), 3.0f);
+    }
+}
+
+TEST (HeaderIcons, ValuesOutsideTheSetDrawNothing)
+{
+    for (int icon : { 0, 10, 11, -1, 1000 })
+    {
+        SCOPED_TRACE (icon);
+        EXPECT_TRUE (inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black).isEmpty());
+    }
+}
+
+TEST (HeaderIcons, PreviousAndNextMirrorEachOther)
+{
+    const juce::Rectangle<float> box (21.0f, 21.0f, 18.0f, 18.0f);
+    const auto previous = drawHeaderIcon ((int) veduv::Icon::previous, box);
+    const auto next = drawHeaderIcon ((int) veduv::Icon::next, box);
+
+    // Mirrored about the box's centre column (x = 30): pixel x in one is pixel 59 - x in the other.
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (std::abs (previous.getPixelAt (x, y).getBrightness() - next.getPixelAt (59 - x, y).getBrightness()) > 0.1f)
+                ++differing;
+
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (KitTextItem, HaloIsDrawnAroundTheTextAndTheTextOnTop)
+{
+    juce::Image image (juce::Image::RGB, 120, 40, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        sparkkit::TextItem item { "MMM", juce::Font (24.0f, juce::Font::bold), { 0, 0, 120, 40 },
+                                  juce::Justification::centred, juce::Colours::white, true, juce::Colours::red };
+        item.draw (g);
+    }
+
+    bool sawHalo = false, sawText = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            sawHalo |= c.getRed() > 200 && c.getGreen() < 60;
+            sawText |= c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240;
+        }
+
+    EXPECT_TRUE (sawHalo);
+    EXPECT_TRUE (sawText);
+}
+
+TEST (HeaderTextItem, InkIsTheGlyphBoundsWithinTheJustifiedArea)
+{
+    veduv::TextItem left { "ENGAGE", juce::Font (11.0f, juce::Font::bold), { 10, 0, 200, 20 },
+                           juce::Justification::centredLeft, juce::Colours::white };
+    const auto ink = left.ink();
+    EXPECT_FALSE (ink.isEmpty());
+    EXPECT_NEAR (ink.getX(), 10.0f, 1.5f);
+    EXPECT_LT (ink.getRight(), 110.0f);
+    EXPECT_GT (ink.getY(), 0.0f);
+    EXPECT_LT (ink.getBottom(), 20.0f);
+
+    auto right = left;
+    right.justification = juce::Justification::centredRight;
+    EXPECT_NEAR (right.ink().getRight(), 210.0f, 1.5f);
+    EXPECT_NEAR (right.ink().getWidth(), ink.getWidth(), 0.01f);
+
+    // One line, cut at the area's width.
+    auto narrow = left;
+    narrow.text = "A VERY LONG CAPTION THAT DOES NOT FIT";
+    narrow.area = { 0, 0, 40, 20 };
+    EXPECT_LE (narrow.ink().getRight(), 41.0f);
+
+    auto blank = left;
+    blank.text = "";
+    EXPECT_TRUE (blank.ink().isEmpty());
+}
