@@ -98,7 +98,9 @@ void Knob::mouseExit (const juce::MouseEvent& e)
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    popupClick = e.mods.isPopupMenu();
+    // Ctrl-click opens the menu on every platform, not only where the system
+    // already counts it as a popup click, so one-button mice reach it everywhere.
+    popupClick = e.mods.isPopupMenu() || e.mods.isCtrlDown();
 
     if (popupClick)
     {
