@@ -4,6 +4,7 @@
 #include "kit/Icon.h"
 #include "kit/KitFonts.h"
 #include "kit/State.h"
+#include "kit/TextItem.h"
 
 #include <vector>
 
@@ -45,6 +46,33 @@ struct Draw
     static void segmented (juce::Graphics& g, const KitFonts& fonts, Finish finish, juce::Rectangle<float> area,
                            const juce::StringArray& labels, int selected, int hovered, const State& state,
                            juce::Colour accent, const std::vector<Icon>& icons);
+
+    //==============================================================================
+    // The texts the painters above draw, as items. The painters draw exactly these,
+    // so a widget's layout record built from them cannot drift from its paint.
+
+    /** The items text() draws: one per line, upper-cased and fitted. An empty
+        text (or an empty line) gives no item. */
+    static std::vector<TextItem> captionItems (const KitFonts& fonts, const juce::String& text,
+                                               juce::Rectangle<float> area, juce::Colour colour, float size);
+
+    /** The caption items button() draws with the same arguments. */
+    static std::vector<TextItem> buttonTexts (const KitFonts& fonts, Finish finish, juce::Rectangle<float> area,
+                                              const juce::String& text, bool on, const State& state,
+                                              juce::Colour accent, Icon icon, bool lamp);
+
+    /** The label items segmented() draws with the same arguments, segment by segment. */
+    static std::vector<TextItem> segmentedTexts (const KitFonts& fonts, Finish finish, juce::Rectangle<float> area,
+                                                 const juce::StringArray& labels, int selected, int hovered,
+                                                 const State& state, juce::Colour accent,
+                                                 const std::vector<Icon>& icons);
+
+    /** The area snapped to the device pixels of a context with the given physical
+        pixel scale (at least 0.25): each of x, y, width and height is rounded. */
+    static juce::Rectangle<float> snapToPixels (juce::Rectangle<float> area, float pixelScale);
+
+    /** The corner radius of a key body of that finish and (unsnapped) height. */
+    static float bodyRadius (Finish finish, float height);
 };
 
 } // namespace sparkkit
