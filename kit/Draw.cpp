@@ -601,24 +601,14 @@ std::vector<TextItem> Draw::captionItems (const KitFonts& fonts, const juce::Str
     const auto caption = text.toUpperCase();
     auto font = fonts.get (true, size, captionKerning);
     const float available = area.getWidth() - captionMargin;
-    float width = font.getStringWidthFloat (caption);
+    const float width = font.getStringWidthFloat (caption);
 
     if (width > available && width > 0.0f)
-    {
         font = fonts.get (true, juce::jmax (available / width, captionFloor) * size, fittedKerning);
-        width = font.getStringWidthFloat (caption);
-    }
 
-    // At the floor a caption may still be wider than its area. It is drawn whole,
-    // centred on the area and running over its sides: the item's area grows
-    // around the same centre so the text is neither cut nor ellipsised.
-    auto itemArea = area;
-    const float needed = std::ceil (width) + 2.0f;
-
-    if (needed > itemArea.getWidth())
-        itemArea = itemArea.withSizeKeepingCentre (needed, itemArea.getHeight());
-
-    items.push_back ({ caption, font, itemArea, juce::Justification::centred, colour, false, juce::Colour() });
+    // At the floor a caption may still be wider than its area: it is drawn whole,
+    // centred on the area and running over its sides, never cut or ellipsised.
+    items.push_back ({ caption, font, area, juce::Justification::centred, colour, false, juce::Colour() });
     return items;
 }
 

@@ -136,3 +136,34 @@ TEST (HeaderTextItem, InkIsTheGlyphBoundsWithinTheJustifiedArea)
     blank.text = "";
     EXPECT_TRUE (blank.ink().isEmpty());
 }
+
+TEST (KitTextItem, TextWiderThanItsAreaIsDrawnWholeAroundTheArea)
+{
+    // A caption shrunk to its floor may still be wider than its area; it must be
+    // read in full, centred on the area, not cut at the area's edges.
+    const juce::Font font (16.0f, juce::Font::bold);
+    const juce::String text ("SIBILANCE BAND");
+    const juce::Rectangle<float> area (130.0f, 0.0f, 40.0f, 30.0f);
+
+    juce::Image image (juce::Image::RGB, 300, 30, true);
+    {
+        juce::Graphics g (image);
+        sparkkit::TextItem { text, font, area, juce::Justification::centred, juce::Colours::white, false, {} }.draw (g);
+    }
+
+    const auto ink = inkedArea (image, juce::Colours::black).toFloat();
+    const float whole = font.getStringWidthFloat (text);
+    EXPECT_GT (ink.getWidth(), whole - 3.0f);
+    EXPECT_NEAR (ink.getCentreX(), area.getCentreX(), 1.5f);
+
+    // The same item left-justified starts at the area and runs out to the right.
+    juce::Image left (juce::Image::RGB, 300, 30, true);
+    {
+        juce::Graphics g (left);
+        sparkkit::TextItem { text, font, area, juce::Justification::centredLeft, juce::Colours::white, false, {} }.draw (g);
+    }
+
+    const auto leftInk = inkedArea (left, juce::Colours::black).toFloat();
+    EXPECT_NEAR (leftInk.getX(), area.getX(), 2.0f);
+    EXPECT_GT (leftInk.getRight(), area.getX() + whole - 3.0f);
+}
