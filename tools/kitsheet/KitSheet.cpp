@@ -319,8 +319,8 @@ private:
         sectionHeading ("HEADER WIDGETS  (veduv::DarkKey, veduv::PresetField, veduv::EngageKey)");
         const float left = margin + 120.0f;
 
-        struct KeySpec { const char* name; veduv::Icon icon; const char* text; int width; };
-        const KeySpec keySpecs[] { { "Menu", veduv::Icon::menu, "", 28 },          { "Save", veduv::Icon::save, "", 28 },
+        struct KeyRow { const char* name; veduv::Icon icon; const char* text; int width; };
+        const KeyRow keyRows[] { { "Menu", veduv::Icon::menu, "", 28 },          { "Save", veduv::Icon::save, "", 28 },
                                    { "Previous preset", veduv::Icon::previous, "", 28 },
                                    { "Next preset", veduv::Icon::next, "", 28 },   { "A", veduv::Icon::none, "A", 28 },
                                    { "B", veduv::Icon::none, "B", 28 },            { "A>B", veduv::Icon::none, "A>B", 44 },
@@ -333,16 +333,16 @@ private:
             rowLabel (states[s], y, 28.0f);
             float x = left;
 
-            for (const auto& spec : keySpecs)
+            for (const auto& row : keyRows)
             {
-                veduv::DarkKey key (fonts, spec.name, spec.icon, spec.text);
-                key.setBounds (0, 0, spec.width, 28);
+                veduv::DarkKey key (fonts, row.name, row.icon, row.text);
+                key.setBounds (0, 0, row.width, 28);
                 key.on = s == 3;
                 key.setEnabled (s != 4);
                 key.setState (s == 1 ? juce::Button::buttonOver : s == 2 ? juce::Button::buttonDown
                                                                          : juce::Button::buttonNormal);
                 paintComponentAt (key, { x, y });
-                x += (float) spec.width + 6.0f;
+                x += (float) row.width + 6.0f;
             }
 
             veduv::PresetField field (fonts);
