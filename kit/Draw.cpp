@@ -728,6 +728,8 @@ void Draw::segmented (juce::Graphics& g, const KitFonts& fonts, Finish finish, j
         }
     }
 
+    // Labels go on last, after every segment: a label shrunk to its floor may run
+    // over its neighbour, and the neighbour's divider or body must not cover it.
     drawItems (g, segmentedTexts (fonts, finish, area, labels, selected, hovered, state, accent, icons));
 }
 

@@ -57,7 +57,9 @@ juce::String LedMeter::readoutText (float db)
 
 int LedMeter::litCount (float db)
 {
-    return juce::roundToInt (juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb) * (float) numLeds);
+    // Halves round away from zero, so a level exactly between two LEDs always lights
+    // the upper one (the framework's rounding would alternate between neighbours).
+    return (int) std::lround (juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb) * (float) numLeds);
 }
 
 juce::Rectangle<int> LedMeter::ledSpan (bool leftRow, int fromCount, int toCount) const

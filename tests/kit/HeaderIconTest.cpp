@@ -167,3 +167,43 @@ TEST (KitTextItem, TextWiderThanItsAreaIsDrawnWholeAroundTheArea)
     EXPECT_NEAR (leftInk.getX(), area.getX(), 2.0f);
     EXPECT_GT (leftInk.getRight(), area.getX() + whole - 3.0f);
 }
+
+TEST (HeaderIcons, UndoAndRedoMirrorEachOtherWithTheArrowOnTheirOwnSide)
+{
+    // u = 3, centre (30, 30): the undo arrow's upright stroke runs at x = cx - 6u
+    // from y = cy - 7.6u to cy - 3.6u, where the arc never passes.
+    const juce::Rectangle<float> box (3.0f, 3.0f, 54.0f, 54.0f);
+    const auto undo = drawHeaderIcon ((int) veduv::Icon::undo, box);
+    const auto redo = drawHeaderIcon ((int) veduv::Icon::redo, box);
+    const auto lit = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.5f; };
+
+    EXPECT_TRUE (lit (undo, 12, 10));
+    EXPECT_FALSE (lit (undo, 47, 10));
+    EXPECT_TRUE (lit (redo, 47, 10));
+    EXPECT_FALSE (lit (redo, 12, 10));
+
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (std::abs (undo.getPixelAt (x, y).getBrightness() - redo.getPixelAt (59 - x, y).getBrightness()) > 0.1f)
+                ++differing;
+
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (HeaderIcons, SettingsHasTeethAndHelpHasItsDot)
+{
+    const juce::Rectangle<float> box (3.0f, 3.0f, 54.0f, 54.0f);  // u = 3, centre (30, 30)
+    const auto lit = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.5f; };
+
+    // A tooth straight up (radius 4.8u to 8.2u), none between two teeth at 22.5 degrees.
+    const auto settings = drawHeaderIcon ((int) veduv::Icon::settings, box);
+    EXPECT_TRUE (lit (settings, 30, 10));
+    EXPECT_TRUE (lit (settings, 50, 30)) << "the tooth pointing right";
+    EXPECT_FALSE (lit (settings, 38, 9)) << "between two teeth";
+
+    // The dot below the hook, apart from it.
+    const auto help = drawHeaderIcon ((int) veduv::Icon::help, box);
+    EXPECT_TRUE (lit (help, 30, 45));
+    EXPECT_FALSE (lit (help, 30, 40));
+}

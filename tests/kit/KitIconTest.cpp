@@ -135,3 +135,20 @@ TEST (KitIcons, FilledIconsHaveTheirShapes)
     EXPECT_TRUE (inked (grip, 33, 38));
     EXPECT_FALSE (inked (grip, 30, 30));
 }
+
+TEST (KitIcons, ChevronPointsDownAndTrianglePointsUp)
+{
+    const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f);  // s = 40, centre (30, 30)
+
+    // The chevron's vertex is below the centre and its arms open upward.
+    const auto chevron = drawIcon ((int) Icon::chevronDown, box);
+    EXPECT_TRUE (inked (chevron, 30, 33));
+    EXPECT_FALSE (inked (chevron, 30, 26));
+    EXPECT_TRUE (inked (chevron, 23, 27));
+
+    // The triangle wave peaks at the top centre and rests on both bottom corners.
+    const auto triangle = drawIcon ((int) Icon::triangleWave, box);
+    EXPECT_TRUE (inked (triangle, 30, 18));
+    EXPECT_FALSE (inked (triangle, 30, 41));
+    EXPECT_TRUE (inked (triangle, 18, 42));
+}

@@ -97,6 +97,15 @@ TEST (LedMeter, ReadoutAndLitLedsFollowTheLouderLevel)
     }
 }
 
+TEST (LedMeter, LevelsHalfWayBetweenTwoLedsLightTheUpperOne)
+{
+    // Each LED spans 3 dB; these levels sit exactly half way into an LED.
+    const std::pair<float, int> cases[] { { -46.5f, 1 }, { -40.5f, 3 }, { -4.5f, 15 }, { -1.5f, 16 } };
+
+    for (const auto& [db, lit] : cases)
+        EXPECT_EQ (veduv::LedMeter::litCount (db), lit) << db << " dB";
+}
+
 TEST (LedMeter, AttackIsInstantAndReleaseIs26DbPerSecond)
 {
     RecordingLedMeter meter;
