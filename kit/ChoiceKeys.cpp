@@ -1,19 +1,8 @@
 #include "kit/ChoiceKeys.h"
+#include "kit/PopupClick.h"
 
 namespace desskit
 {
-
-namespace
-{
-
-bool isPopupClick (const juce::ModifierKeys& mods)
-{
-    // The framework counts ctrl-clicks as popup clicks on the Mac only; the
-    // strip's menu opens on a ctrl-click everywhere, as on a right-click.
-    return mods.isRightButtonDown() || mods.isCtrlDown();
-}
-
-} // namespace
 
 ChoiceKeys::ChoiceKeys (const sparkkit::KitFonts& fontsToUse, sparkkit::Finish finishToUse, juce::String name,
                         juce::StringArray labelsToShow, juce::Colour accentColour)
@@ -27,7 +16,7 @@ ChoiceKeys::~ChoiceKeys() = default;
 
 void ChoiceKeys::mouseDown (const juce::MouseEvent& e)
 {
-    popupClick = isPopupClick (e.mods);
+    popupClick = sparkkit::isPopupClick (e.mods);
 
     if (popupClick && onPopup != nullptr)
         onPopup();

@@ -2,6 +2,7 @@
 
 #include "editor/Palette.h"
 #include "kit/HeaderIcon.h"
+#include "kit/PopupClick.h"
 
 #include <utility>
 
@@ -47,7 +48,7 @@ bool EngageKey::hitTest (int x, int y)
 void EngageKey::mouseDown (const juce::MouseEvent& e)
 {
     // Ctrl-click counts as a popup click on every platform, not only on the Mac.
-    popupGesture = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    popupGesture = sparkkit::isPopupClick (e.mods);
 
     if (popupGesture)
     {

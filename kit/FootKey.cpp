@@ -1,19 +1,8 @@
 #include "kit/FootKey.h"
+#include "kit/PopupClick.h"
 
 namespace desskit
 {
-
-namespace
-{
-
-bool isPopupClick (const juce::ModifierKeys& mods)
-{
-    // The framework counts ctrl-clicks as popup clicks on the Mac only; the
-    // key's menu opens on a ctrl-click everywhere, as on a right-click.
-    return mods.isRightButtonDown() || mods.isCtrlDown();
-}
-
-} // namespace
 
 FootKey::FootKey (const sparkkit::KitFonts& fontsToUse, sparkkit::Finish finishToUse, juce::String name,
                   juce::String caption, juce::Colour accentColour, bool withLamp)
@@ -27,7 +16,7 @@ FootKey::~FootKey() = default;
 
 void FootKey::mouseDown (const juce::MouseEvent& e)
 {
-    popupClick = isPopupClick (e.mods);
+    popupClick = sparkkit::isPopupClick (e.mods);
 
     if (popupClick)
     {

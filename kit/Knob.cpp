@@ -1,5 +1,6 @@
 #include "kit/Knob.h"
 #include "kit/KnobLayout.h"
+#include "kit/PopupClick.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ void Knob::mouseDown (const juce::MouseEvent& e)
 {
     // Ctrl-click opens the menu on every platform, not only where the system
     // already counts it as a popup click, so one-button mice reach it everywhere.
-    popupClick = e.mods.isPopupMenu() || e.mods.isCtrlDown();
+    popupClick = isPopupClick (e.mods);
 
     if (popupClick)
     {

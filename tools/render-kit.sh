@@ -23,4 +23,4 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=:97
 fi
 
-"$build/tools/kitsheet/HushletKitSheet" "$out"
+"$build/tools/review/HushletKitSheet" "$out"

@@ -22,4 +22,4 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=:98
 fi
 
-"$build/tools/lookrender/HushletLookRender" "$out"
+"$build/tools/review/HushletLookRender" "$out"

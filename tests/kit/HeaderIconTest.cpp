@@ -1,24 +1,24 @@
 #include "kit/HeaderIcon.h"
 #include "kit/HeaderTextItem.h"
 #include "kit/TextItem.h"
+#include "kit/KitTestImages.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-/** The bounding box of every pixel that differs from the background, or empty. */
-juce::Rectangle<int> inkedArea (const juce::Image& image, juce::Colour background)
+/** Pixels of a that differ from b mirrored about the 60 px image's centre column. */
+int mirroredDifferences (const juce::Image& a, const juce::Image& b)
 {
-    juce::Rectangle<int> area;
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int differing = 0;
 
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y) != background)
-                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (59 - x, y).getBrightness()) > 0.1f)
+                ++differing;
 
-    return area;
+    return differing;
 }
 
 juce::Image drawHeaderIcon (int icon, juce::Rectangle<float> box, float scale = 1.0f)
@@ -39,7 +39,7 @@ TEST (HeaderIcons, EveryIconDrawsInsideItsBoxAndIsCentred)
     for (int icon = 1; icon <= 9; ++icon)
     {
         SCOPED_TRACE (icon);
-        const auto area = inkedArea (drawHeaderIcon (icon, box), juce::Colours::black);
+        const auto area = kittest::inkedArea (drawHeaderIcon (icon, box), juce::Colours::black);
         ASSERT_FALSE (area.isEmpty());
         // The grid leaves a unit of margin; strokes stay inside the box (plus anti-aliasing).
         EXPECT_TRUE (box.expanded (1.0f).contains (area.toFloat())) << area.toString();
@@ -54,8 +54,8 @@ TEST (HeaderIcons, ScaleWithTheirBox)
     for (int icon = 1; icon <= 9; ++icon)
     {
         SCOPED_TRACE (icon);
-        const auto small = inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black);
-        const auto large = inkedArea (drawHeaderIcon (icon, { 12.0f, 12.0f, 36.0f, 36.0f }), juce::Colours::black);
+        const auto small = kittest::inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black);
+        const auto large = kittest::inkedArea (drawHeaderIcon (icon, { 12.0f, 12.0f, 36.0f, 36.0f }), juce::Colours::black);
         EXPECT_NEAR ((float) large.getWidth(), 2.0f * (float) small.getWidth(), 3.0f);
         EXPECT_NEAR ((float) large.getHeight(), 2.0f * (float) small.getHeight(), 3.0f);
     }
@@ -66,7 +66,7 @@ TEST (HeaderIcons, ValuesOutsideTheSetDrawNothing)
     for (int icon : { 0, 10, 11, -1, 1000 })
     {
         SCOPED_TRACE (icon);
-        EXPECT_TRUE (inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black).isEmpty());
+        EXPECT_TRUE (kittest::inkedArea (drawHeaderIcon (icon, { 21.0f, 21.0f, 18.0f, 18.0f }), juce::Colours::black).isEmpty());
     }
 }
 
@@ -76,14 +76,8 @@ TEST (HeaderIcons, PreviousAndNextMirrorEachOther)
     const auto previous = drawHeaderIcon ((int) veduv::Icon::previous, box);
     const auto next = drawHeaderIcon ((int) veduv::Icon::next, box);
 
-    // Mirrored about the box's centre column (x = 30): pixel x in one is pixel 59 - x in the other.
-    int differing = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (std::abs (previous.getPixelAt (x, y).getBrightness() - next.getPixelAt (59 - x, y).getBrightness()) > 0.1f)
-                ++differing;
-
-    EXPECT_EQ (differing, 0);
+    // Mirrored about the box's centre column (x = 30).
+    EXPECT_EQ (mirroredDifferences (previous, next), 0);
 }
 
 TEST (KitTextItem, HaloIsDrawnAroundTheTextAndTheTextOnTop)
@@ -151,7 +145,7 @@ TEST (KitTextItem, TextWiderThanItsAreaIsDrawnWholeAroundTheArea)
         sparkkit::TextItem { text, font, area, juce::Justification::centred, juce::Colours::white, false, {} }.draw (g);
     }
 
-    const auto ink = inkedArea (image, juce::Colours::black).toFloat();
+    const auto ink = kittest::inkedArea (image, juce::Colours::black).toFloat();
     const float whole = font.getStringWidthFloat (text);
     EXPECT_GT (ink.getWidth(), whole - 3.0f);
     EXPECT_NEAR (ink.getCentreX(), area.getCentreX(), 1.5f);
@@ -163,7 +157,7 @@ TEST (KitTextItem, TextWiderThanItsAreaIsDrawnWholeAroundTheArea)
         sparkkit::TextItem { text, font, area, juce::Justification::centredLeft, juce::Colours::white, false, {} }.draw (g);
     }
 
-    const auto leftInk = inkedArea (left, juce::Colours::black).toFloat();
+    const auto leftInk = kittest::inkedArea (left, juce::Colours::black).toFloat();
     EXPECT_NEAR (leftInk.getX(), area.getX(), 2.0f);
     EXPECT_GT (leftInk.getRight(), area.getX() + whole - 3.0f);
 }
@@ -182,13 +176,7 @@ TEST (HeaderIcons, UndoAndRedoMirrorEachOtherWithTheArrowOnTheirOwnSide)
     EXPECT_TRUE (lit (redo, 47, 10));
     EXPECT_FALSE (lit (redo, 12, 10));
 
-    int differing = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (std::abs (undo.getPixelAt (x, y).getBrightness() - redo.getPixelAt (59 - x, y).getBrightness()) > 0.1f)
-                ++differing;
-
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (mirroredDifferences (undo, redo), 0);
 }
 
 TEST (HeaderIcons, SettingsHasTeethAndHelpHasItsDot)

@@ -6,6 +6,7 @@
 #include "editor/LookAndFeel.h"
 #include "editor/Palette.h"
 #include "scene/SceneArt.h"
+#include "tools/review/ReviewPng.h"
 
 #include <cmath>
 #include <dlfcn.h>
@@ -13,16 +14,6 @@
 
 namespace
 {
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::cout << (ok ? "wrote " : "could not write ") << file.getFullPathName() << "\n";
-    return ok;
-}
 
 /** The feather's transform at the last of its steps: lifted 62 px, moved 8 px
     right, shrunk to 90 % and turned 14 degrees counter-clockwise about a point
@@ -202,11 +193,11 @@ int main (int argc, char** argv)
     veduv::LookAndFeel look (veduv::Fonts::fromEmbeddedResources());
 
     bool ok = true;
-    ok &= writePng (renderScene (art, 1.0f), folder.getChildFile ("scene@1x.png"));
-    ok &= writePng (renderScene (art, 2.0f), folder.getChildFile ("scene@2x.png"));
-    ok &= writePng (renderMenu (look, 1.0f), folder.getChildFile ("menu@1x.png"));
-    ok &= writePng (renderMenu (look, 1.5f), folder.getChildFile ("menu@1.5x.png"));
-    ok &= writePng (renderTooltip (look, art), folder.getChildFile ("tooltip.png"));
-    ok &= writePng (renderAlert (look), folder.getChildFile ("alert.png"));
+    ok &= writeReviewPng (renderScene (art, 1.0f), folder.getChildFile ("scene@1x.png"));
+    ok &= writeReviewPng (renderScene (art, 2.0f), folder.getChildFile ("scene@2x.png"));
+    ok &= writeReviewPng (renderMenu (look, 1.0f), folder.getChildFile ("menu@1x.png"));
+    ok &= writeReviewPng (renderMenu (look, 1.5f), folder.getChildFile ("menu@1.5x.png"));
+    ok &= writeReviewPng (renderTooltip (look, art), folder.getChildFile ("tooltip.png"));
+    ok &= writeReviewPng (renderAlert (look), folder.getChildFile ("alert.png"));
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "kit/ReductionMeter.h"
 #include "kit/RoomKnob.h"
 #include "scene/SceneArt.h"
+#include "tools/review/ReviewPng.h"
 
 #include <cmath>
 #include <iostream>
@@ -448,16 +449,6 @@ private:
     }
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::cout << (ok ? "wrote " : "could not write ") << file.getFullPathName() << "\n";
-    return ok;
-}
-
 juce::Image renderSheet (const veduv::Fonts& fonts, SceneArt& art, float scale)
 {
     const float height = 4000.0f;
@@ -492,7 +483,7 @@ int main (int argc, char** argv)
     SceneArt art;
 
     bool ok = true;
-    ok &= writePng (renderSheet (fonts, art, 1.0f), folder.getChildFile ("kit-sheet@1x.png"));
-    ok &= writePng (renderSheet (fonts, art, 2.0f), folder.getChildFile ("kit-sheet@2x.png"));
+    ok &= writeReviewPng (renderSheet (fonts, art, 1.0f), folder.getChildFile ("kit-sheet@1x.png"));
+    ok &= writeReviewPng (renderSheet (fonts, art, 2.0f), folder.getChildFile ("kit-sheet@2x.png"));
     return ok ? 0 : 1;
 }
