@@ -113,6 +113,27 @@ TEST (KnobLayout, LargePearlSplitsTheValueIntoNumberAndUnitInsideTheBody)
     expectArea (layout.shapes[0], { 40.0f, 28.0f, 150.0f, 150.0f });
 }
 
+TEST (KnobLayout, MediumPearlUsesItsOwnSizes)
+{
+    // d = 90: s = 0.5625, c = 1.18, so the track is 2.655 wide at radius 41.985
+    // and the disc's radius is 35.3475.
+    KnobTexts texts { "Mix", "40 %", "wet", "dry", "wet" };
+    const juce::Point<float> centre (100.0f, 100.0f);
+    const auto layout = sparkkit::knobLayout (knobtest::fonts(), Finish::pearl, KnobSize::medium, centre, 90.0f,
+                                              texts, {}, accent, pearlInk);
+    ASSERT_EQ (textsOf (layout), juce::StringArray ({ "MIX", "40", "%", "WET", "DRY", "WET" }));
+
+    const float R = 35.3475f, K = 0.56f * R, r = 45.0f;
+    expectArea (layout.texts[0].area, { 100.0f - r - 40.0f, 100.0f - r - 21.0f, 170.0f, 15.0f });
+    EXPECT_EQ (layout.texts[0].font, knobtest::fonts().get (true, 11.0f, 0.18f));
+    expectArea (layout.texts[1].area, { 100.0f - 0.9f * R, 100.0f - 0.75f * K, 1.8f * R, 1.2f * K });
+    EXPECT_EQ (layout.texts[1].font, knobtest::fonts().get (true, K, 0.0f));
+    EXPECT_EQ (layout.texts[2].font, knobtest::fonts().get (true, 8.0f, 0.16f));
+    expectArea (layout.texts[3].area, { 100.0f - r - 40.0f, 100.0f + r + 3.0f, 170.0f, 12.0f });
+    EXPECT_EQ (layout.texts[3].font, knobtest::fonts().get (false, 9.5f, 0.14f));
+    EXPECT_EQ (layout.texts[4].font, knobtest::fonts().get (false, 8.5f, 0.1f));
+}
+
 TEST (KnobLayout, AValueWithoutASpaceIsOneNumberSetHigherWithNoUnitLine)
 {
     const auto layout = pearlLarge ("50%");
