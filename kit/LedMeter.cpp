@@ -78,6 +78,11 @@ void LedMeter::push (float leftLevel, float rightLevel, double seconds)
     const int oldRight = litCount (right);
     const auto oldText = readoutText (readout);
 
+    // A step that is not a positive time (a clock that jumped back) moves nothing
+    // faster than the release; it must not lift the display.
+    if (! (std::isfinite (seconds) && seconds > 0.0))
+        seconds = 0.0;
+
     left = applyBallistics (left, levelToDb (leftLevel), seconds);
     right = applyBallistics (right, levelToDb (rightLevel), seconds);
     readout = juce::jmax (left, right);

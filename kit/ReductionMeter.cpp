@@ -43,7 +43,9 @@ void ReductionMeter::push (float reductionDb, double seconds)
 
     const float oldBar = bar;
     const auto oldText = readoutText (held);
-    const float dt = (float) seconds;
+    // A step that is not a positive time (a clock that jumped back) must neither
+    // deepen the bar nor shorten the hold.
+    const float dt = std::isfinite (seconds) && seconds > 0.0 ? (float) seconds : 0.0f;
 
     bar = juce::jmax (juce::jmin (juce::jmin (bar + releaseDbPerSecond * dt, 0.0f), reductionDb), -rangeDb);
 

@@ -131,6 +131,24 @@ TEST (LedMeter, AttackIsInstantAndReleaseIs26DbPerSecond)
     EXPECT_NEAR (meter.left, -6.026f, 1e-4f);
 }
 
+TEST (LedMeter, AStepThatIsNotAPositiveTimeNeverLiftsTheDisplay)
+{
+    RecordingLedMeter meter;
+    meter.push (dbToLevel (-12.0f), dbToLevel (-12.0f), 1.0 / 30.0);
+
+    for (double step : { -1.0, 0.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (step);
+        meter.push (dbToLevel (-30.0f), dbToLevel (-30.0f), step);
+        EXPECT_NEAR (meter.left, -12.0f, 1e-3f);
+        EXPECT_NEAR (meter.right, -12.0f, 1e-3f);
+    }
+
+    // A louder level still shows at once.
+    meter.push (1.0f, 1.0f, -1.0);
+    EXPECT_NEAR (meter.left, 0.0f, 1e-3f);
+}
+
 TEST (LedMeter, LedsAreLitWithTheLastOneInTheAccent)
 {
     RecordingLedMeter meter;

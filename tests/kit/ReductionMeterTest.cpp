@@ -124,6 +124,25 @@ TEST_F (ReductionMeterTest, BarRecoversAt24DbPerSecondAndDeeperReductionShowsAtO
     EXPECT_FLOAT_EQ (meter.bar, 0.0f);
 }
 
+TEST_F (ReductionMeterTest, AStepThatIsNotAPositiveTimeMovesNothingButAttack)
+{
+    meter.push (-6.0f, 0.1);
+
+    // A clock that jumped back, or no time at all, neither deepens the bar nor
+    // spends the readout's hold.
+    for (double step : { -1.0, 0.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (step);
+        meter.push (0.0f, step);
+        EXPECT_FLOAT_EQ (meter.bar, -6.0f);
+        EXPECT_EQ (readoutOf (meter), "-6.0 DB");
+    }
+
+    // A deeper reduction still shows at once.
+    meter.push (-9.0f, -1.0);
+    EXPECT_FLOAT_EQ (meter.bar, -9.0f);
+}
+
 TEST_F (ReductionMeterTest, ReadoutHoldsASpikeForSixTenthsOfASecond)
 {
     const double step = 1.0 / 30.0;
