@@ -1,4 +1,4 @@
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 #include "kit/KnobLayout.h"
 #include "kit/KnobPainter.h"
 #include "kit/LedMeter.h"

@@ -1,6 +1,6 @@
 #include "kit/EngageKey.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 #include "kit/HeaderIcon.h"
 #include "kit/PopupClick.h"
 

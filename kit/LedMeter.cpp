@@ -1,6 +1,6 @@
 #include "kit/LedMeter.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 

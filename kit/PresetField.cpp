@@ -1,6 +1,6 @@
 #include "kit/PresetField.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 
 namespace veduv
 {

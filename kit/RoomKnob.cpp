@@ -1,5 +1,5 @@
 #include "kit/RoomKnob.h"
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 

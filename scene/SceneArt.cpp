@@ -1,7 +1,7 @@
 #include "scene/SceneArt.h"
 
-#include "editor/EmbeddedResource.h"
-#include "editor/Palette.h"
+#include "editor/look/EmbeddedResource.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 

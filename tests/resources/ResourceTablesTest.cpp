@@ -1,4 +1,4 @@
-#include "editor/EmbeddedResource.h"
+#include "editor/look/EmbeddedResource.h"
 
 #include <BinaryData.h>
 #include <TarnbyNoticesData.h>

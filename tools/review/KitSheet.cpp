@@ -3,8 +3,8 @@
 // 0, 50 and 100 %, and both meters at a few levels. Writes kit-sheet@1x.png and
 // kit-sheet@2x.png into the folder given as argument.
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 #include "kit/ChoiceKeys.h"
 #include "kit/DarkKey.h"
 #include "kit/Draw.h"

@@ -3,8 +3,8 @@
 // over the clean plate), a popup menu, a tooltip and an alert window, each drawn by
 // the editor's look and feel. Writes PNG files into the folder given as argument.
 
-#include "editor/LookAndFeel.h"
-#include "editor/Palette.h"
+#include "editor/look/LookAndFeel.h"
+#include "editor/look/Palette.h"
 #include "scene/SceneArt.h"
 #include "tools/review/ReviewPng.h"
 

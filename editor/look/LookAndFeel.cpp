@@ -1,6 +1,6 @@
-#include "editor/LookAndFeel.h"
+#include "editor/look/LookAndFeel.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 
 namespace veduv
 {

@@ -1,6 +1,6 @@
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 
-#include "editor/EmbeddedResource.h"
+#include "editor/look/EmbeddedResource.h"
 
 namespace veduv
 {
