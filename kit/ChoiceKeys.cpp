@@ -16,19 +16,14 @@ ChoiceKeys::~ChoiceKeys() = default;
 
 void ChoiceKeys::mouseDown (const juce::MouseEvent& e)
 {
-    popupClick = sparkkit::isPopupClick (e.mods);
-
-    if (popupClick && onPopup != nullptr)
-        onPopup();
+    popupClick.begin (e, onPopup);
 }
 
 void ChoiceKeys::mouseUp (const juce::MouseEvent& e)
 {
     // The release of a popup click never picks a segment, wherever it lands.
-    if (! popupClick)
+    if (! popupClick.end())
         sparkkit::Segmented::mouseUp (e);
-
-    popupClick = false;
 }
 
 juce::String ChoiceKeys::tooltipAt (juce::Point<float> position)

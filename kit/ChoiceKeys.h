@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/PopupClick.h"
 #include "kit/Segmented.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ public:
     juce::String tooltipAt (juce::Point<float> position);
 
 private:
-    bool popupClick = false;
+    sparkkit::PopupClick popupClick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChoiceKeys)
 };

@@ -47,34 +47,20 @@ bool EngageKey::hitTest (int x, int y)
 
 void EngageKey::mouseDown (const juce::MouseEvent& e)
 {
-    // Ctrl-click counts as a popup click on every platform, not only on the Mac.
-    popupGesture = sparkkit::isPopupClick (e.mods);
-
-    if (popupGesture)
-    {
-        if (onPopup)
-            onPopup();
-
-        return;
-    }
-
-    juce::Button::mouseDown (e);
+    if (! popupClick.begin (e, onPopup))
+        juce::Button::mouseDown (e);
 }
 
-// The rest of a popup gesture must not press the key either: a drag would put
-// the button into its down state and the release would then click it.
 void EngageKey::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! popupGesture)
+    if (! popupClick.isActive())
         juce::Button::mouseDrag (e);
 }
 
 void EngageKey::mouseUp (const juce::MouseEvent& e)
 {
-    if (std::exchange (popupGesture, false))
-        return;
-
-    juce::Button::mouseUp (e);
+    if (! popupClick.end())
+        juce::Button::mouseUp (e);
 }
 
 void EngageKey::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/look/Fonts.h"
+#include "kit/PopupClick.h"
 #include "kit/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,7 +40,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    bool popupGesture = false;
+    sparkkit::PopupClick popupClick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngageKey)
 };

@@ -16,34 +16,20 @@ FootKey::~FootKey() = default;
 
 void FootKey::mouseDown (const juce::MouseEvent& e)
 {
-    popupClick = sparkkit::isPopupClick (e.mods);
-
-    if (popupClick)
-    {
-        if (onPopup != nullptr)
-            onPopup();
-
-        return;
-    }
-
-    sparkkit::Key::mouseDown (e);
+    if (! popupClick.begin (e, onPopup))
+        sparkkit::Key::mouseDown (e);
 }
 
 void FootKey::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! popupClick)
+    if (! popupClick.isActive())
         sparkkit::Key::mouseDrag (e);
 }
 
 void FootKey::mouseUp (const juce::MouseEvent& e)
 {
-    if (popupClick)
-    {
-        popupClick = false;
-        return;
-    }
-
-    sparkkit::Key::mouseUp (e);
+    if (! popupClick.end())
+        sparkkit::Key::mouseUp (e);
 }
 
 } // namespace desskit

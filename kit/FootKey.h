@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/PopupClick.h"
 #include "kit/Key.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ private:
     // From a popup mouse-down to the next mouse-up: the button never sees that
     // gesture, or a drag with the right button held would press it and the
     // release would click it.
-    bool popupClick = false;
+    sparkkit::PopupClick popupClick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootKey)
 };

@@ -35,8 +35,8 @@ State Knob::state() const
 
     State s;
     // A popup click shows no hover or press: it is not a touch of the value.
-    s.hover = over && ! popupClick;
-    s.down = pointerDown() && ! popupClick;
+    s.hover = over && ! popupClick.isActive();
+    s.down = pointerDown() && ! popupClick.isActive();
     s.disabled = ! isEnabled();
     s.focus = hasKeyboardFocus (false) && ! over;
     s.learning = learning;
@@ -99,17 +99,10 @@ void Knob::mouseExit (const juce::MouseEvent& e)
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    // Ctrl-click opens the menu on every platform, not only where the system
-    // already counts it as a popup click, so one-button mice reach it everywhere.
-    popupClick = isPopupClick (e.mods);
-
-    if (popupClick)
+    // The slider would start a drag on a right-click when it has no menu of its
+    // own; the knob's menu belongs to its owner instead.
+    if (popupClick.begin (e, onPopup))
     {
-        // The slider would start a drag on a right-click when it has no menu of
-        // its own; the knob's menu belongs to its owner instead.
-        if (onPopup)
-            onPopup();
-
         repaint();
         return;
     }
@@ -119,16 +112,15 @@ void Knob::mouseDown (const juce::MouseEvent& e)
 
 void Knob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! popupClick)
+    if (! popupClick.isActive())
         juce::Slider::mouseDrag (e);
 }
 
 void Knob::mouseUp (const juce::MouseEvent& e)
 {
-    if (! popupClick)
+    if (! popupClick.end())
         juce::Slider::mouseUp (e);
 
-    popupClick = false;
     repaint();
 }
 

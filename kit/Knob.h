@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/PopupClick.h"
 #include "kit/Finish.h"
 #include "kit/KitFonts.h"
 #include "kit/KnobPainter.h"
@@ -55,7 +56,7 @@ public:
     KnobSize size;
     float diameter = 160.0f;
     juce::Point<float> centre;
-    bool popupClick = false;
+    PopupClick popupClick;
     bool learning = false;
 
 protected:

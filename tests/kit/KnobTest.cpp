@@ -328,7 +328,7 @@ TEST (Knob, APopupClickNeverMovesTheValueAndShowsNoTouch)
         knob.pressed = false;
         knob.mouseUp (mouseEvent (knob, far, {}, down));
         EXPECT_EQ (knob.getValue(), 0.5);
-        EXPECT_FALSE (knob.popupClick);
+        EXPECT_FALSE (knob.popupClick.isActive());
         EXPECT_TRUE (knob.state().hover); // after the release the hover look returns
     }
 
