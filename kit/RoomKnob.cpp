@@ -9,11 +9,9 @@ namespace desskit
 RoomKnob::RoomKnob (const sparkkit::KitFonts& fontsToUse, sparkkit::Finish finish, sparkkit::KnobSize sizeToUse,
                     juce::String nameToUse, juce::Colour accent, juce::Point<float> centreInParent, float diameterToUse)
     : sparkkit::Knob (fontsToUse, finish, sizeToUse, nameToUse, accent),
-      name (nameToUse),
-      size (sizeToUse),
-      diameter (diameterToUse),
-      fonts (fontsToUse)
+      name (nameToUse)
 {
+    diameter = diameterToUse;
     const float r = diameter * 0.5f;
 
     if (size == sparkkit::KnobSize::compact)
@@ -23,15 +21,13 @@ RoomKnob::RoomKnob (const sparkkit::KitFonts& fontsToUse, sparkkit::Finish finis
         const juce::Point<int> start ((int) std::floor (centreInParent.x - halfWidth), (int) std::floor (centreInParent.y - r - 16.0f));
         const juce::Point<int> end ((int) std::ceil (centreInParent.x + halfWidth), (int) std::ceil (centreInParent.y + r + 17.0f));
         setBounds (juce::Rectangle<int> (start, end));
-        centre = centreInParent - getPosition().toFloat();
     }
     else
     {
-        sparkkit::Knob::diameter = diameter;
         setBounds (boundsFor (size, centreInParent, diameter));
-        centre = centreInParent - getPosition().toFloat();
-        sparkkit::Knob::centre = centre;
     }
+
+    centre = centreInParent - getPosition().toFloat();
 }
 
 RoomKnob::~RoomKnob() = default;
@@ -75,11 +71,6 @@ void RoomKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
     }
 
     lastWheelMs = now;
-}
-
-bool RoomKnob::hitTest (int x, int y)
-{
-    return centre.getDistanceFrom ({ (float) x, (float) y }) <= diameter * 0.5f + 4.0f;
 }
 
 void RoomKnob::paint (juce::Graphics& g)

@@ -23,20 +23,17 @@ public:
     sparkkit::Layout kitLayout() const;
 
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void valueChanged() override;
 
     /** Wheel ticks closer together than this belong to one burst, one undo step. */
     static constexpr double wheelBurstGapMs = 650.0;
 
+    // The size, diameter, centre and fonts are the base knob's own fields: the
+    // painter, the captions and the hit test all read them, for every size.
     juce::String name;
-    sparkkit::KnobSize size;
-    float diameter;
     /** The processor's undo history; may be null (then every wheel tick is a step). */
     dess::UndoHistory* undoHold = nullptr;
-    juce::Point<float> centre;
-    const sparkkit::KitFonts& fonts;
     double lastWheelMs = -1.0e9;
     /** Milliseconds for the wheel's burst timing; replaceable so tests need not sleep. */
     std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };

@@ -48,6 +48,16 @@ TEST (RoomKnob, PlacesItselfByCentreAndDiameter)
     EXPECT_EQ (mix.getBounds(), juce::Rectangle<int> (147, 545, 62, 55));
     EXPECT_EQ (mix.centre, juce::Point<float> (31.0f, 27.0f));
     EXPECT_EQ (mix.diameter, 22.0f);
+
+    // The base knob's painter, captions and hit test see the compact geometry too,
+    // not a default 160 px knob at the corner.
+    auto& base = static_cast<sparkkit::Knob&> (mix);
+    EXPECT_EQ (base.centre, juce::Point<float> (31.0f, 27.0f));
+    EXPECT_EQ (base.diameter, 22.0f);
+    EXPECT_EQ (base.size, KnobSize::compact);
+    EXPECT_TRUE (base.sparkkit::Knob::hitTest (31 + 15, 27));
+    EXPECT_FALSE (base.sparkkit::Knob::hitTest (31 + 16, 27));
+    EXPECT_FALSE (base.sparkkit::Knob::hitTest (2, 2));
 }
 
 TEST (RoomKnob, HitsUpTo4PixelsOutsideItsCircle)
