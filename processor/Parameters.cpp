@@ -88,4 +88,27 @@ juce::String amountMeaning (float value)
     return "HEAVY";
 }
 
+void setAsGesture (juce::AudioProcessorParameter& parameter, float normalised, float tolerance)
+{
+    if (std::abs (parameter.getValue() - normalised) <= tolerance)
+        return;
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+void setAllButBypass (juce::AudioProcessor& processor,
+                      const std::function<float (const juce::RangedAudioParameter&)>& target)
+{
+    // Far below one step of any parameter's range, above float noise in the
+    // normalised conversions.
+    constexpr float tolerance = 1.0e-7f;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() != ids::bypass)
+                setAsGesture (*ranged, target (*ranged), tolerance);
+}
+
 } // namespace DESSParams

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 /** The eight automatable parameters, in host order. Their ids are stored in
     saved sessions and preset files and must never change. */
 namespace DESSParams
@@ -39,5 +41,17 @@ float decibelValue (const juce::String& text);
 
 /** One word for how strong an amount is: OFF, LIGHT, SMOOTH, FIRM or HEAVY. */
 juce::String amountMeaning (float value);
+
+/** Sets a parameter (normalised value) as a user's edit would: begin gesture, set,
+    end gesture, so hosts record it and the undo history takes a step. Skipped when
+    the value is already there (within tolerance): a gesture that changes nothing
+    would still make an undo step and tell the host of an edit. */
+void setAsGesture (juce::AudioProcessorParameter& parameter, float normalised, float tolerance = 0.0f);
+
+/** Moves every parameter except "bypass" to target (parameter), normalised, each
+    change through setAsGesture. Bypass stays the host's and the user's: presets and
+    stored settings never switch the effect off or on. */
+void setAllButBypass (juce::AudioProcessor& processor,
+                      const std::function<float (const juce::RangedAudioParameter&)>& target);
 
 } // namespace DESSParams

@@ -1,4 +1,5 @@
 #include "session/Presets.h"
+#include "processor/Parameters.h"
 
 namespace DESSPresets
 {
@@ -63,26 +64,14 @@ const std::vector<int>& menuOrder()
 
 void apply (const Preset& preset, juce::AudioProcessorValueTreeState& tree)
 {
-    for (auto* parameter : tree.processor.getParameters())
+    DESSParams::setAllButBypass (tree.processor, [&preset] (const juce::RangedAudioParameter& parameter)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr || ranged->getParameterID() == "bypass")
-            continue;
-
-        float target = ranged->getDefaultValue();
-
         for (const auto& [id, value] : preset.settings)
-            if (ranged->getParameterID() == id)
-                target = ranged->convertTo0to1 (value);
+            if (parameter.getParameterID() == id)
+                return parameter.convertTo0to1 (value);
 
-        if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-        {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (target);
-            ranged->endChangeGesture();
-        }
-    }
+        return parameter.getDefaultValue();
+    });
 }
 
 } // namespace DESSPresets

@@ -1,6 +1,7 @@
 // The state document the host stores, the preset identity that travels with
 // every set of settings, and the user-preset helpers of the processor.
 
+#include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 #include "session/Presets.h"
 #include "session/XmlNesting.h"
@@ -248,33 +249,22 @@ bool DESSProcessor::loadUserPresetState (const juce::XmlElement& element, const 
     {
         const dess::UndoHistory::Hold hold (undoHistory);
 
-        for (auto* parameter : getParameters())
+        DESSParams::setAllButBypass (*this, [&state] (const juce::RangedAudioParameter& parameter)
         {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-            if (ranged == nullptr || ranged->getParameterID() == "bypass")
-                continue;
-
             // Parameters the file does not mention return to their defaults, and
             // listening always ends.
-            float target = ranged->getDefaultValue();
-            const auto entry = state.getChildWithProperty ("id", ranged->getParameterID());
+            const auto entry = state.getChildWithProperty ("id", parameter.getParameterID());
 
-            if (entry.isValid() && entry.hasProperty ("value") && ranged->getParameterID() != "listen")
+            if (entry.isValid() && entry.hasProperty ("value") && parameter.getParameterID() != DESSParams::ids::listen)
             {
                 const auto value = static_cast<float> (entry.getProperty ("value"));
 
                 if (std::isfinite (value))
-                    target = ranged->convertTo0to1 (value);
+                    return parameter.convertTo0to1 (value);
             }
 
-            if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-            {
-                ranged->beginChangeGesture();
-                ranged->setValueNotifyingHost (target);
-                ranged->endChangeGesture();
-            }
-        }
+            return parameter.getDefaultValue();
+        });
     }
 
     setIdentity (programOrZero (state.getProperty (programProperty, 0)), name);

@@ -1,4 +1,5 @@
 #include "session/UndoHistory.h"
+#include "processor/Parameters.h"
 
 namespace dess
 {
@@ -52,12 +53,8 @@ void UndoHistory::apply (const Snapshot& snapshot)
     {
         auto* parameter = params[j];
 
-        if (! isExcluded (j) && ! (parameter->getValue() == snapshot.values[j]))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (snapshot.values[j]);
-            parameter->endChangeGesture();
-        }
+        if (! isExcluded (j))
+            DESSParams::setAsGesture (*parameter, snapshot.values[j]);
     }
 
     if (applyTag)
