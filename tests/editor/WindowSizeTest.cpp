@@ -7,8 +7,9 @@
 namespace
 {
 
-/** Points HOME at a fresh temporary folder for one test, so the per-user settings
-    file is written there and never into the real user's folders. */
+/** Points HOME at a fresh temporary folder for one test, with XDG_CONFIG_HOME
+    unset, so the per-user settings file is written there and never into the real
+    user's folders. */
 class TemporaryHome : public testing::Test
 {
 protected:
@@ -17,10 +18,15 @@ protected:
         if (const char* current = std::getenv ("HOME"))
             previousHome = current;
 
+        if (const char* current = std::getenv ("XDG_CONFIG_HOME"))
+            previousConfigHome = current;
+
+        unsetenv ("XDG_CONFIG_HOME");
+
         home = juce::File::createTempFile ("hushlet-home");
         ASSERT_TRUE (home.createDirectory());
         ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
-        ASSERT_EQ (windowsize::options ("DeEsser").getDefaultFile().getParentDirectory().getParentDirectory(), home);
+        ASSERT_EQ (settingsFile(), home.getChildFile (".config/Tarnby/DeEsser.settings"));
     }
 
     void TearDown() override
@@ -29,6 +35,11 @@ protected:
             setenv ("HOME", previousHome.toRawUTF8(), 1);
         else
             unsetenv ("HOME");
+
+        if (previousConfigHome.isNotEmpty())
+            setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_CONFIG_HOME");
 
         home.deleteRecursively();
     }
@@ -49,7 +60,7 @@ protected:
     }
 
     juce::File home;
-    juce::String previousHome;
+    juce::String previousHome, previousConfigHome;
 };
 
 } // namespace
@@ -65,7 +76,7 @@ TEST (WindowSizeStore, OptionsNameTheMakersSettingsFile)
     const auto o = windowsize::options ("DeEsser");
     EXPECT_EQ (o.applicationName, "DeEsser");
     EXPECT_EQ (o.filenameSuffix, ".settings");
-    EXPECT_EQ (o.folderName, "Tarnby");
+    EXPECT_TRUE (o.folderName.endsWith ("Tarnby"));
     EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
     EXPECT_EQ (o.millisecondsBeforeSaving, 0);
     EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
@@ -139,10 +150,56 @@ TEST_F (TemporaryHome, AnUnwritableFolderIsLeftAloneSilently)
 {
     // A plain file where the maker's folder should be: nothing can be written.
     const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
     windowsize::save ("DeEsser", 1.5f);
     EXPECT_TRUE (folder.existsAsFile());
     EXPECT_EQ (folder.loadFileAsString(), "not a folder");
     EXPECT_FLOAT_EQ (windowsize::load ("DeEsser"), 1.0f);
+}
+
+TEST_F (TemporaryHome, TheSettingsFileFollowsXdgConfigHome)
+{
+    const auto config = home.getChildFile ("elsewhere/config");
+
+    struct Case { juce::String xdg; juce::File expected; };
+    const Case cases[] = {
+        { config.getFullPathName(), config.getChildFile ("Tarnby/DeEsser.settings") },
+        // The variable must hold an absolute path; anything else counts as unset.
+        { "relative/config", home.getChildFile (".config/Tarnby/DeEsser.settings") },
+        { "", home.getChildFile (".config/Tarnby/DeEsser.settings") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xdg);
+        ASSERT_EQ (setenv ("XDG_CONFIG_HOME", c.xdg.toRawUTF8(), 1), 0);
+        EXPECT_EQ (settingsFile(), c.expected);
+
+        windowsize::save ("DeEsser", 1.5f);
+        EXPECT_TRUE (c.expected.existsAsFile());
+        EXPECT_FLOAT_EQ (windowsize::load ("DeEsser"), 1.5f);
+        EXPECT_FALSE (home.getChildFile ("Tarnby").exists()) << "nothing in a visible folder of the home";
+        c.expected.deleteFile();
+    }
+}
+
+TEST_F (TemporaryHome, AScaleStoredInTheOldPlaceIsReadUntilTheNextSave)
+{
+    auto legacy = windowsize::options ("DeEsser");
+    legacy.folderName = "Tarnby";
+    ASSERT_EQ (legacy.getDefaultFile(), home.getChildFile ("Tarnby/DeEsser.settings"));
+
+    {
+        juce::PropertiesFile file (legacy);
+        file.setValue ("windowScale", "1.25");
+        ASSERT_TRUE (file.saveIfNeeded());
+    }
+
+    EXPECT_FLOAT_EQ (windowsize::load ("DeEsser"), 1.25f);
+
+    windowsize::save ("DeEsser", 2.0f);
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    EXPECT_FLOAT_EQ (windowsize::load ("DeEsser"), 2.0f) << "the new place wins once written";
 }
