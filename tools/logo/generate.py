@@ -92,7 +92,7 @@ def reshape_e(shape):
 def slice_s(shape):
     """The S in four bands: three fine horizontal cuts, through the top arc, the
     spine and the bottom arc, each crossing a single stroke."""
-    cuts = [box(-100, y - 12, 700, y + 12) for y in (640, 356, 60)]
+    cuts = [box(-100, y - 15, 700, y + 15) for y in (468, 356, 244)]
     return shape.difference(unary_union(cuts))
 
 
