@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: compilers, CMake, Debian's
 # JUCE with the libraries it links, GoogleTest, Google Benchmark, Xvfb, and the Python
-# imaging packages that tools/artwork/generate.py draws the scene art with, and
+# imaging packages that tools/artwork/generate.py draws the scene art with, the font
+# and geometry packages that tools/logo/generate.py draws the logotype with, and
 # Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json).
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
     libsodium-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth
-    python3-pil python3-numpy python3-scipy
+    python3-pil python3-numpy python3-scipy python3-fonttools python3-shapely
 )
 
 missing=()
