@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "editor/VeduvEditor.h"
 #include "processor/Parameters.h"
 #include "session/Presets.h"
 
@@ -48,7 +49,7 @@ const juce::String DESSProcessor::getName() const
 
 juce::AudioProcessorEditor* DESSProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeduvEditor (*this);
 }
 
 bool DESSProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -1,0 +1,1256 @@
+#include "editor/VeduvEditor.h"
+#include "editor/WindowSize.h"
+#include "editor/look/EmbeddedResource.h"
+#include "editor/look/Palette.h"
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+#include "session/PresetFile.h"
+#include "session/Presets.h"
+
+#include <cmath>
+
+namespace
+{
+// The settings file's key for this product's window scale.
+const char* const productKey = "DeEsser";
+
+const juce::String productName = JucePlugin_Name;
+const juce::String productVersion = JucePlugin_VersionString;
+
+constexpr float canvasWidth = 960.0f;
+constexpr float canvasHeight = 600.0f;
+
+// About -70 dBFS: below this the output counts as silence.
+constexpr float silenceLevel = 3.16e-4f;
+
+juce::Image wordmarkImage()
+{
+    int size = 0;
+    const char* data = veduv::resource ("tarnby-wordmark-white.png", size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+juce::AudioProcessorParameter* parameterFor (DESSProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getParameter (id);
+}
+} // namespace
+
+const juce::Rectangle<int> VeduvEditor::voiceBox { 54, 470, 228, 36 };
+const juce::Rectangle<int> VeduvEditor::speedBox { 678, 470, 228, 36 };
+const juce::Rectangle<int> VeduvEditor::meterBox { 712, 196, 160, 264 };
+
+//==============================================================================
+VeduvEditor::Content::Content (VeduvEditor& ownerToUse) : owner (ownerToUse)
+{
+    setOpaque (true);
+}
+
+void VeduvEditor::Content::paint (juce::Graphics& g)
+{
+    const auto& colours = veduv::palette();
+
+    owner.art.draw (g, {});
+
+    g.setColour (colours.bar);
+    g.fillRect (0, 0, 960, 40);
+    g.fillRect (0, 544, 960, 56);
+
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.fillRect (346, 554, 1, 36);
+    g.fillRect (486, 554, 1, 36);
+    g.fillRect (786, 554, 1, 36);
+
+    if (owner.wordmark.isValid())
+    {
+        const auto& w = owner.wordmark;
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (w, { 24.0f, 8.0f, 10.0f * (float) w.getWidth() / (float) w.getHeight(), 10.0f },
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+    for (const auto& text : layout().texts)
+    {
+        g.setColour (text.colour);
+        g.setFont (text.font);
+        g.drawText (text.text, text.area, juce::Justification (text.justification), false);
+    }
+}
+
+veduv::Layout VeduvEditor::Content::layout() const
+{
+    const auto& colours = veduv::palette();
+    const auto& fonts = owner.fonts;
+
+    // The largest size, in quarter steps from 9.5 down to 7.5, at which the two
+    // words fit the 234-unit title box after the 24-unit margin.
+    float b = 9.5f;
+
+    for (;;)
+    {
+        const float width = fonts.get (true, b, 0.1f).getStringWidthFloat ("HUSHLET ")
+                          + fonts.get (false, b, 0.1f).getStringWidthFloat ("DE-ESSER");
+
+        if (width + 24.0f <= 234.0f)
+            break;
+
+        b -= 0.25f;
+
+        if (b <= 7.5f)
+        {
+            b = 7.5f;
+            break;
+        }
+    }
+
+    const auto bold = fonts.get (true, b, 0.1f);
+    const auto regular = fonts.get (false, b, 0.1f);
+    const float w1 = std::ceil (bold.getStringWidthFloat ("HUSHLET")) + 1.0f;
+    const float x2 = 24.0f + w1 + regular.getStringWidthFloat (" ");
+
+    veduv::Layout result;
+    result.texts.push_back ({ "HUSHLET", bold, { 24.0f, 21.0f, w1, 14.0f }, juce::Justification::centredLeft, colours.text });
+    result.texts.push_back ({ "DE-ESSER", regular, { x2, 21.0f, 234.0f - x2, 14.0f }, juce::Justification::centredLeft,
+                              colours.textDim });
+
+    if (owner.wordmark.isValid())
+        result.shapes.push_back ({ { 24.0f, 8.0f, 10.0f * (float) owner.wordmark.getWidth() / (float) owner.wordmark.getHeight(), 10.0f } });
+
+    return result;
+}
+
+//==============================================================================
+void VeduvEditor::SaveSize::timerCallback()
+{
+    stopTimer();
+
+    if (onSave)
+        onSave();
+}
+
+//==============================================================================
+VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      processor (processorToUse),
+      fonts (veduv::Fonts::fromEmbeddedResources()),
+      kitFonts (fonts),
+      content (*this),
+      glow (art),
+      feather (art),
+      logo (art, fonts, "DE-ESSER"),
+      reductionMeter (fonts, art),
+      menuKey (fonts, "Menu", veduv::Icon::menu, {}),
+      saveKey (fonts, "Save", veduv::Icon::save, {}),
+      previousKey (fonts, "Previous preset", veduv::Icon::previous, {}),
+      nextKey (fonts, "Next preset", veduv::Icon::next, {}),
+      aKey (fonts, "A", veduv::Icon::none, "A"),
+      bKey (fonts, "B", veduv::Icon::none, "B"),
+      aToBKey (fonts, "A>B", veduv::Icon::none, "A>B"),
+      undoKey (fonts, "Undo", veduv::Icon::undo, {}),
+      redoKey (fonts, "Redo", veduv::Icon::redo, {}),
+      settingsKey (fonts, "Settings", veduv::Icon::settings, {}),
+      helpKey (fonts, "Help", veduv::Icon::help, {}),
+      presetField (fonts),
+      inMeter (fonts, "IN"),
+      outMeter (fonts, "OUT"),
+      engageKey (fonts),
+      listenKey (kitFonts, finish, "Listen", "LISTEN", veduv::palette().accent, true),
+      tooltipWindow (this, 700)
+{
+    const auto& colours = veduv::palette();
+
+    wordmark = wordmarkImage();
+
+    lookAndFeel = std::make_unique<veduv::LookAndFeel> (fonts);
+    setLookAndFeel (lookAndFeel.get());
+    tooltipWindow.setLookAndFeel (lookAndFeel.get());
+
+    addAndMakeVisible (content);
+    content.setBounds (0, 0, 960, 600);
+    content.addAndMakeVisible (glow);
+    content.addAndMakeVisible (feather);
+    content.addAndMakeVisible (logo);
+    logo.setBounds (284, 46, 392, 82);
+
+    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", 150.0f, { 168, 318 },
+              "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
+              "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
+              "0 to 100 %.");
+    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", 22.0f, { 178, 572 },
+              "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
+
+    amountKnob->valueText = [] (double v) { return DESSParams::percentText ((float) v); };
+    amountKnob->detailText = [] (double v) { return DESSParams::amountMeaning ((float) v); };
+    amountKnob->texts.minLabel = "OFF";
+    amountKnob->texts.maxLabel = "MAX";
+    mixKnob->valueText = [] (double v) { return DESSParams::percentText ((float) v); };
+
+    makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
+                { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
+                  "HIGH\nEsses at 5-8 kHz: female and bright voices, and most others.",
+                  "AIR\nThe top only, 8-12 kHz: a brittle, hissy edge, not the esses' body." },
+                "VOICE\nWhere the esses sit in this voice. LOW for deeper voices, HIGH for most, AIR for the top only.",
+                voiceBox);
+    makeChoice (speedKeys, DESSParams::ids::speed, "Speed", { "FAST", "MEDIUM", "SLOW" },
+                { "FAST\nLets go at once: quick, dense delivery such as rap.",
+                  "MEDIUM\nThe all-rounder.",
+                  "SLOW\nLets go gently: long notes and speech never pump." },
+                "SPEED\nHow fast the cut lets go after each ess.", speedBox);
+
+    reductionMeter.setBounds (meterBox);
+    reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
+    content.addAndMakeVisible (reductionMeter);
+
+    struct HeaderKey
+    {
+        veduv::DarkKey& key;
+        juce::Rectangle<int> bounds;
+        const char* tooltip;
+    };
+
+    const HeaderKey headerKeys[] = {
+        { menuKey, { 240, 6, 28, 28 }, "MENU\nPresets, reset to default, save and load preset files, check for updates." },
+        { saveKey, { 272, 6, 28, 28 }, "SAVE\nSave these settings as a preset file." },
+        { previousKey, { 524, 6, 28, 28 }, "PREVIOUS PRESET" },
+        { nextKey, { 556, 6, 28, 28 }, "NEXT PRESET" },
+        { aKey, { 684, 6, 28, 28 }, "A\nEdit settings A." },
+        { bKey, { 716, 6, 28, 28 }, "B\nEdit settings B." },
+        { aToBKey, { 748, 6, 44, 28 }, "A>B\nOn A: copy A to B. On B: copy A over these settings." },
+        { undoKey, { 804, 6, 28, 28 }, "UNDO\nCtrl+Z" },
+        { redoKey, { 836, 6, 28, 28 }, "REDO\nCtrl+Shift+Z or Ctrl+Y" },
+        { settingsKey, { 876, 6, 28, 28 }, "SETTINGS\nWindow size, MIDI mappings, third-party notices and about." },
+        { helpKey, { 908, 6, 28, 28 }, "HELP\nOpens the manual." },
+    };
+
+    for (const auto& header : headerKeys)
+    {
+        content.addAndMakeVisible (header.key);
+        auto& key = header.key;
+        key.onClick = [this, &key] { headerKeyClicked (key.getName()); };
+        key.setBounds (header.bounds);
+    }
+
+    content.addAndMakeVisible (presetField);
+    presetField.setBounds (304, 6, 216, 28);
+    presetField.onClick = [this] { showPresetMenu (false, presetField); };
+    presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
+
+    for (const auto& header : headerKeys)
+        header.key.setTooltip (header.tooltip);
+
+    for (auto* meter : { &inMeter, &outMeter })
+    {
+        meter->setInterceptsMouseClicks (false, false);
+        meter->setOpaque (true);
+        content.addAndMakeVisible (*meter);
+    }
+
+    inMeter.setBounds (24, 544, 120, 56);
+    outMeter.setBounds (212, 544, 120, 56);
+
+    content.addAndMakeVisible (engageKey);
+    engageKey.setBounds (800, 552, 136, 40);
+    engageKey.onClick = [this] { toggleEngage(); };
+    engageKey.onPopup = [this] { showLearnMenu (DESSParams::ids::bypass); };
+    engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
+    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
+
+    content.addAndMakeVisible (listenKey);
+    listenKey.setBounds (360, 558, 112, 28);
+    listenKey.onClick = [this] { toggleListen(); };
+    listenKey.onPopup = [this] { showLearnMenu (DESSParams::ids::listen); };
+    listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
+                          "Turn it off to hear the result.");
+
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
+
+    setWantsKeyboardFocus (true);
+    processor.midiLearn.onStateChange = [this] { learnStateChanged(); };
+
+    setOpaque (true);
+    setResizable (true, false);
+    setResizeLimits (720, 450, 1920, 1200);
+
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (1.6);
+
+    notices.panelColour = colours.panel;
+    notices.textColour = colours.text;
+    notices.buttonColour = colours.text;
+    notices.areaColour = colours.face;
+    notices.repaint();
+    addChildComponent (notices);
+
+    refreshKeys();
+
+    const float scale = windowsize::load (productKey);
+    setSize (juce::roundToInt (canvasWidth * scale), juce::roundToInt (canvasHeight * scale));
+
+    saveSize.onSave = [this] { windowsize::save (productKey, (float) getWidth() / canvasWidth); };
+    ready = true;
+
+    updateTimer();
+}
+
+VeduvEditor::~VeduvEditor()
+{
+    saveSize.stopTimer();
+    stopTimer();
+
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
+
+    processor.midiLearn.onStateChange = nullptr;
+
+    if (processor.midiLearn.state != MidiLearnManager::State::Idle)
+        processor.midiLearn.cancel();
+
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VeduvEditor::makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
+                            const juce::String& label, float diameter, juce::Point<int> centre,
+                            const juce::String& tooltip)
+{
+    slot = std::make_unique<desskit::RoomKnob> (kitFonts, finish, size, label, veduv::palette().accent,
+                                                centre.toFloat(), diameter);
+    auto& knob = *slot;
+    knob.setTooltip (tooltip);
+    knob.undoHold = &processor.undoHistory;
+
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    jassert (parameter != nullptr);
+    attachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, knob, nullptr));
+
+    knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                    juce::ModifierKeys::altModifier);
+
+    const juce::String id (parameterId);
+    knob.onPopup = [this, id] { showLearnMenu (id); };
+    content.addAndMakeVisible (knob);
+}
+
+void VeduvEditor::makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const char* parameterId,
+                              const juce::String& title, const juce::StringArray& items,
+                              const juce::StringArray& itemTooltips, const juce::String& tooltip,
+                              juce::Rectangle<int> bounds)
+{
+    slot = std::make_unique<desskit::ChoiceKeys> (kitFonts, finish, title, items, veduv::palette().accent);
+    auto& keys = *slot;
+    keys.tips = itemTooltips;
+    keys.setTooltip (tooltip);
+    keys.setBounds (bounds);
+
+    const juce::String id (parameterId);
+    keys.onChange = [this, id] (int index)
+    {
+        setParam (id.toRawUTF8(), (float) index);
+        refreshKeys();
+    };
+    keys.onPopup = [this, id] { showLearnMenu (id); };
+    content.addAndMakeVisible (keys);
+}
+
+void VeduvEditor::toggleListen()
+{
+    if (auto* listen = parameterFor (processor, DESSParams::ids::listen))
+    {
+        listen->beginChangeGesture();
+        listen->setValueNotifyingHost (listen->getValue() < 0.5f ? 1.0f : 0.0f);
+        listen->endChangeGesture();
+    }
+
+    refreshKeys();
+}
+
+//==============================================================================
+void VeduvEditor::resized()
+{
+    const float s = (float) getWidth() / canvasWidth;
+    content.setTransform (juce::AffineTransform::scale (s));
+    notices.setBounds (getLocalBounds());
+
+    if (lookAndFeel != nullptr)
+        lookAndFeel->menuScale = juce::jlimit (0.75f, 1.5f, s);
+
+    if (ready)
+        saveSize.startTimer (500);
+
+    updateTimer();
+}
+
+void VeduvEditor::setScale (float s)
+{
+    s = juce::jlimit (windowsize::minimumScale, windowsize::maximumScale, s);
+    setSize (juce::roundToInt (canvasWidth * s), juce::roundToInt (canvasHeight * s));
+}
+
+std::optional<juce::Rectangle<int>> VeduvEditor::currentDisplayUserArea() const
+{
+    if (displayUserArea)
+        return displayUserArea();
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto area = isShowing() ? getScreenBounds() : juce::Rectangle<int> (0, 0, 1, 1);
+    const auto* display = displays.getDisplayForRect (area);
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    return display->userArea;
+}
+
+bool VeduvEditor::sizeFits (float s) const
+{
+    const auto area = currentDisplayUserArea();
+
+    if (! area.has_value())
+        return true;
+
+    return (float) area->getWidth() >= canvasWidth * s && (float) area->getHeight() >= canvasHeight * s + 32.0f;
+}
+
+int VeduvEditor::wantedTimerInterval() const
+{
+    if (! isShowing())
+        return 0;
+
+    int rate = 30;
+
+    if (idle)
+        rate = 4;
+    else if ((float) getWidth() / canvasWidth * juce::Component::getApproximateScaleFactorForComponent (this) > 1.5f)
+        rate = 15;
+
+    return 1000 / rate;
+}
+
+void VeduvEditor::updateTimer()
+{
+    const int interval = wantedTimerInterval();
+
+    if (interval <= 0)
+        stopTimer();
+    else if (! isTimerRunning() || getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void VeduvEditor::visibilityChanged()
+{
+    updateTimer();
+}
+
+void VeduvEditor::parentHierarchyChanged()
+{
+    updateTimer();
+}
+
+//==============================================================================
+void VeduvEditor::timerCallback()
+{
+    // 1. The time step: a nominal frame at first, and never more than a quarter of
+    // a second, so a window that was hidden for a while does not jump.
+    const double now = clock();
+    double dt = 1.0 / 30.0;
+
+    if (lastTickMs != 0.0)
+    {
+        dt = juce::jmin ((now - lastTickMs) / 1000.0, 0.25);
+
+        if (dt < 0.0)
+            dt = 0.0;
+    }
+
+    lastTickMs = now;
+
+    // 2. At 30 Hz the LED meters and the reduction side take turns, so each runs
+    // at 15 Hz with the load spread over the ticks.
+    const bool fast = ! idle && isTimerRunning() && getTimerInterval() < 50;
+    const bool ledTick = ! fast || (tickCount % 2) == 1;
+    const bool reductionTick = ! fast || (tickCount % 2) == 0;
+    ++tickCount;
+
+    meterSeconds += dt;
+
+    auto& engine = processor.engine;
+    const bool engaged = bypassParam == nullptr || bypassParam->getValue() < 0.5f;
+    const float taken = engine.reductionDb.exchange (0.0f);
+    const float r = engaged ? juce::jmin (taken, 0.0f) : 0.0f;
+    pendingReduction = juce::jmin (pendingReduction, r);
+
+    float out1, out2;
+
+    if (ledTick)
+    {
+        const float in1 = engine.inputPeak[0].exchange (0.0f);
+        const float in2 = engine.inputPeak[1].exchange (0.0f);
+        out1 = engine.outputPeak[0].exchange (0.0f);
+        out2 = engine.outputPeak[1].exchange (0.0f);
+        inMeter.push (in1, in2, meterSeconds);
+        outMeter.push (out1, out2, meterSeconds);
+        meterSeconds = 0.0;
+    }
+    else
+    {
+        out1 = engine.outputPeak[0].load();
+        out2 = engine.outputPeak[1].load();
+    }
+
+    // Non-finite peaks cannot come from the engine, but a NaN here would stick in
+    // the smoothed levels for good.
+    float outPeak = juce::jmax (out1, out2);
+
+    if (! std::isfinite (outPeak))
+        outPeak = 0.0f;
+
+    // 6. Glow: instant rise, 0.3 s fall.
+    const float target = engaged ? outPeak : 0.0f;
+    glowLevel = juce::jmax (target, glowLevel * (float) std::exp (-dt / 0.3));
+
+    // 7. Feather: nothing below 0.5 dB of reduction, fully lifted at 7 dB; quick
+    // to lift, slow to settle.
+    const float v = juce::jlimit (0.0f, 1.0f, (-0.5f - r) / 6.5f);
+    const double tau = v > featherLevel ? 0.06 : 0.9;
+    featherLevel += (float) (1.0 - std::exp (-dt / tau)) * (v - featherLevel);
+
+    if (featherLevel < 0.002f)
+        featherLevel = 0.0f;
+
+    // 8. Idle: a second of silence with everything at rest slows the timer to 4 Hz.
+    bool nowIdle = false;
+
+    if (outPeak > silenceLevel)
+    {
+        silentSeconds = 0.0;
+    }
+    else
+    {
+        silentSeconds += dt;
+        nowIdle = silentSeconds > 1.0 && glowLevel < silenceLevel && featherLevel <= 0.0f
+               && reductionMeter.bar >= 0.0f;
+    }
+
+    if (nowIdle != idle)
+    {
+        idle = nowIdle;
+        updateTimer();
+    }
+
+    // 9. The reduction side: the meter and the scene's motion.
+    reductionSeconds += dt;
+
+    if (reductionTick)
+    {
+        reductionMeter.push (pendingReduction, reductionSeconds);
+        pendingReduction = 0.0f;
+        reductionSeconds = 0.0;
+
+        if (! motionPinned)
+            feedScene();
+    }
+
+    // 10. Knob texts follow their parameters, also when the host moves them.
+    if (paramsChanged.exchange (false))
+    {
+        amountKnob->repaint();
+        mixKnob->repaint();
+    }
+
+    refreshKeys();
+
+    // 12. Only the knob being learned shows the highlight, until its controller is learned.
+    for (auto* knob : { amountKnob.get(), mixKnob.get() })
+    {
+        const bool learning = learnTarget.isNotEmpty() && knobFor (learnTarget) == knob
+                           && processor.midiLearn.state != MidiLearnManager::State::Learned;
+
+        if (knob->learning != learning)
+        {
+            knob->learning = learning;
+            knob->repaint();
+        }
+    }
+}
+
+void VeduvEditor::feedScene()
+{
+    // -42 dB of output peak and below is the scene at rest, -6 dB and above its full glow.
+    const float g = glowLevel > 0.0f ? juce::jmax (20.0f * std::log10 (glowLevel), -100.0f) + 42.0f : -58.0f;
+    const float level = juce::jlimit (0.0f, 1.0f, g / 36.0f);
+
+    glow.level = level;
+
+    if (const int step = juce::roundToInt (10.0f * level); step != glow.step)
+    {
+        glow.step = step;
+        glow.repaint();
+    }
+
+    logo.level = level;
+
+    if (const int step = juce::roundToInt (8.0f * level); step != logo.step)
+    {
+        logo.step = step;
+        logo.repaint();
+    }
+
+    feather.level = juce::jlimit (0.0f, 1.0f, featherLevel);
+
+    if (const int step = juce::roundToInt (23.0f * feather.level); step != feather.step)
+    {
+        feather.step = step;
+        feather.repaint();
+    }
+}
+
+void VeduvEditor::parameterValueChanged (int, float)
+{
+    paramsChanged.exchange (true);
+}
+
+//==============================================================================
+void VeduvEditor::setParam (const char* parameterId, float plainValue)
+{
+    if (auto* parameter = processor.parameters.getParameter (parameterId))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        parameter->endChangeGesture();
+    }
+}
+
+void VeduvEditor::toggleEngage()
+{
+    if (bypassParam != nullptr)
+    {
+        bypassParam->beginChangeGesture();
+        bypassParam->setValueNotifyingHost (bypassParam->getValue() < 0.5f ? 1.0f : 0.0f);
+        bypassParam->endChangeGesture();
+    }
+
+    refreshKeys();
+}
+
+void VeduvEditor::refreshKeys()
+{
+    const bool onA = processor.getActiveSlot() == DESSProcessor::Slot::A;
+
+    if (aKey.on != onA || bKey.on == onA)
+    {
+        aKey.on = onA;
+        bKey.on = ! onA;
+        aKey.repaint();
+        bKey.repaint();
+    }
+
+    auto& history = processor.undoHistory;
+    undoKey.setEnabled (history.firstDifferentFromNow() >= 0);
+    redoKey.setEnabled (! history.stacks.future.empty() && history.capture() == history.stacks.now);
+
+    const auto name = presetName();
+    const juce::String badge = processor.userPresetName.isEmpty() ? "FACTORY" : "USER";
+
+    if (presetField.name != name || presetField.badge != badge)
+    {
+        presetField.name = name;
+        presetField.badge = badge;
+        presetField.repaint();
+    }
+
+    const bool engaged = bypassParam == nullptr || bypassParam->getValue() < 0.5f;
+
+    if (engageKey.engaged != engaged)
+    {
+        engageKey.engaged = engaged;
+        engageKey.repaint();
+    }
+
+    const auto settings = processor.readSettings();
+
+    if (listenKey.getToggleState() != settings.listen)
+        listenKey.setToggleState (settings.listen, juce::dontSendNotification);
+
+    voiceKeys->setSelected (juce::jlimit (0, voiceKeys->getNumSegments() - 1, (int) settings.voice));
+    speedKeys->setSelected (juce::jlimit (0, speedKeys->getNumSegments() - 1, (int) settings.speed));
+}
+
+juce::String VeduvEditor::presetName() const
+{
+    if (processor.userPresetName.isNotEmpty())
+        return processor.userPresetName;
+
+    const auto name = processor.getProgramName (processor.getCurrentProgram());
+
+    if (name.contains (" / "))
+        return name.fromFirstOccurrenceOf (" / ", false, false);
+
+    return name;
+}
+
+desskit::RoomKnob* VeduvEditor::knobFor (const juce::String& parameterId) const
+{
+    if (parameterId == DESSParams::ids::amount)
+        return amountKnob.get();
+
+    if (parameterId == DESSParams::ids::mix)
+        return mixKnob.get();
+
+    return nullptr;
+}
+
+//==============================================================================
+bool VeduvEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && learnTarget.isNotEmpty())
+    {
+        cancelLearn();
+        return true;
+    }
+
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown())
+    {
+        // Letters compared without case: with Caps Lock on, or with Shift held, the
+        // key code may be the capital or the small letter.
+        const auto c = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+        const auto t = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+
+        const bool isY = c == 'Y' || t == 'Y' || t == 25;  // ctrl+Y may arrive as the control character
+        const bool isZ = c == 'Z' || t == 'Z' || t == 26;
+
+        if (isY || (isZ && mods.isShiftDown()))
+        {
+            processor.undoHistory.redo();
+            refreshKeys();
+            return true;
+        }
+
+        if (isZ)
+        {
+            processor.undoHistory.undo();
+            refreshKeys();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void VeduvEditor::cancelLearn()
+{
+    learnTarget.clear();
+
+    if (processor.midiLearn.state != MidiLearnManager::State::Idle)
+        processor.midiLearn.cancel();
+}
+
+void VeduvEditor::learnStateChanged()
+{
+    switch (processor.midiLearn.state)
+    {
+        case MidiLearnManager::State::Idle:
+            learnTarget.clear();
+            break;
+
+        case MidiLearnManager::State::Waiting:
+            break;
+
+        case MidiLearnManager::State::Caught:
+            if (learnTarget.isNotEmpty())
+                processor.midiLearn.completeLearn (learnTarget);
+            else
+                processor.midiLearn.cancel();
+            break;
+
+        case MidiLearnManager::State::Learned:
+            learnTarget.clear();
+            break;
+    }
+}
+
+//==============================================================================
+// Header commands and menus.
+
+namespace
+{
+constexpr int firstUserItem = 10000;
+constexpr int resetItem = 20001;
+constexpr int saveItem = 20002;
+constexpr int loadItem = 20003;
+constexpr int openFolderItem = 20004;
+
+constexpr int aboutItem = 1;
+constexpr int clearMappingsItem = 2;
+constexpr int firstScaleItem = 100;
+
+constexpr int learnItem = 1;
+constexpr int forgetItem = 2;
+constexpr int clearAllItem = 3;
+constexpr int cancelLearnItem = 4;
+
+const juce::String ellipsis = juce::String::charToString (0x2026);
+
+} // namespace
+
+std::unique_ptr<juce::AlertWindow> VeduvEditor::makeBox (const juce::String& title, const juce::String& message)
+{
+    auto box = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, this);
+    box->setLookAndFeel (lookAndFeel.get());
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    return box;
+}
+
+void VeduvEditor::showBox (const juce::String& title, const juce::String& message)
+{
+    // Modal without blocking the host; the box deletes itself when dismissed.
+    makeBox (title, message).release()->enterModalState (true, nullptr, true);
+}
+
+juce::String VeduvEditor::makerSite()
+{
+    return JucePlugin_ManufacturerWebsite;
+}
+
+juce::URL VeduvEditor::manualUrl()
+{
+    return juce::URL (makerSite()).withNewSubPath ("hushlet-de-esser-manual");
+}
+
+void VeduvEditor::headerKeyClicked (const juce::String& keyName)
+{
+    if (keyName == "Menu")
+        showPresetMenu (true, menuKey);
+    else if (keyName == "Save")
+        launchSaveChooser();
+    else if (keyName == "Previous preset")
+        stepPreset (-1);
+    else if (keyName == "Next preset")
+        stepPreset (1);
+    else if (keyName == "A")
+        processor.selectCompareSlot (DESSProcessor::Slot::A);
+    else if (keyName == "B")
+        processor.selectCompareSlot (DESSProcessor::Slot::B);
+    else if (keyName == "A>B")
+        processor.copyAToB();
+    else if (keyName == "Undo")
+        processor.undoHistory.undo();
+    else if (keyName == "Redo")
+        processor.undoHistory.redo();
+    else if (keyName == "Settings")
+        showSettingsMenu();
+    else if (keyName == "Help")
+        manualUrl().launchInDefaultBrowser();
+
+    refreshKeys();
+}
+
+juce::PopupMenu::Options VeduvEditor::menuOptions (juce::Component& target)
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (this)
+        .withStandardItemHeight (juce::roundToInt (28.0f * lookAndFeel->menuScale))
+        .withTargetScreenArea (target.getScreenBounds());
+}
+
+void VeduvEditor::showPresetMenu (bool withFileItems, juce::Component& target)
+{
+    auto menu = buildMainMenu (withFileItems);
+    juce::Component::SafePointer<VeduvEditor> safe (this);
+
+    menu.showMenuAsync (menuOptions (target), [safe] (int id)
+    {
+        if (safe != nullptr)
+            safe->chooseMainItem (id);
+    });
+}
+
+juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (lookAndFeel.get());
+
+    const auto& presets = DESSPresets::all();
+    const bool fromFactory = processor.userPresetName.isEmpty();
+    const int current = processor.getCurrentProgram();
+
+    juce::StringArray categories;
+    std::vector<juce::PopupMenu> subMenus;
+
+    for (size_t k = 0; k < presets.size(); ++k)
+    {
+        const int index = (int) k;
+        const juce::String name (presets[k].name);
+        const auto category = DESSPresets::categoryOf (presets[k]);
+        const bool ticked = fromFactory && index == current;
+
+        if (category.isEmpty())
+        {
+            menu.addItem (index + 1, name, true, ticked);
+            continue;
+        }
+
+        int c = categories.indexOf (category);
+
+        if (c < 0)
+        {
+            categories.add (category);
+            subMenus.emplace_back();
+            subMenus.back().setLookAndFeel (lookAndFeel.get());
+            c = categories.size() - 1;
+        }
+
+        subMenus[(size_t) c].addItem (index + 1, name.fromFirstOccurrenceOf (" / ", false, false), true, ticked);
+    }
+
+    menu.addSeparator();
+
+    for (int c = 0; c < categories.size(); ++c)
+        menu.addSubMenu (categories[c], subMenus[(size_t) c]);
+
+    // User files, in the order a person reads numbers: "preset 2" before "Preset 10".
+    auto files = DESSPresetFile::defaultFolder().findChildFiles (juce::File::findFiles, false,
+                                                                 juce::String ("*") + DESSPresetFile::extension,
+                                                                 juce::File::FollowSymlinks::yes);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+    });
+    userPresetFiles = files;
+
+    juce::PopupMenu user;
+    user.setLookAndFeel (lookAndFeel.get());
+
+    for (int j = 0; j < userPresetFiles.size(); ++j)
+    {
+        const auto name = userPresetFiles[j].getFileNameWithoutExtension();
+        user.addItem (firstUserItem + j, name, true, name == processor.userPresetName);
+    }
+
+    if (userPresetFiles.isEmpty())
+        user.addItem (-1, "No saved presets yet", false, false);
+
+    menu.addSeparator();
+    menu.addSubMenu ("User", user);
+
+    if (withFileItems)
+    {
+        menu.addSeparator();
+        menu.addItem (resetItem, "Reset to default");
+        menu.addItem (saveItem, "Save preset" + ellipsis);
+        menu.addItem (loadItem, "Load preset" + ellipsis);
+        menu.addItem (openFolderItem, "Open presets folder");
+    }
+
+    return menu;
+}
+
+void VeduvEditor::chooseMainItem (int id)
+{
+    if (id < 1)
+        return;
+
+    if (id < firstUserItem)
+    {
+        processor.setCurrentProgram (id - 1);
+    }
+    else if (id <= 20000)
+    {
+        // Resolved against the list of the menu that was shown; a result beyond it
+        // (the folder changed meanwhile) does nothing.
+        const int j = id - firstUserItem;
+
+        if (j < userPresetFiles.size())
+            loadPresetFile (userPresetFiles[j]);
+    }
+    else if (id == resetItem)
+    {
+        processor.resetToDefaults();
+    }
+    else if (id == saveItem)
+    {
+        launchSaveChooser();
+    }
+    else if (id == loadItem)
+    {
+        launchLoadChooser();
+    }
+    else if (id == openFolderItem)
+    {
+        DESSPresetFile::ensureDefaultFolder().startAsProcess();
+    }
+
+    refreshKeys();
+}
+
+void VeduvEditor::stepPreset (int direction)
+{
+    const auto& order = DESSPresets::menuOrder();
+
+    if (order.empty())
+        return;
+
+    const int n = (int) order.size();
+    int target;
+
+    if (processor.userPresetName.isNotEmpty())
+    {
+        target = order[direction < 0 ? (size_t) (n - 1) : 0];
+    }
+    else
+    {
+        const auto it = std::find (order.begin(), order.end(), processor.getCurrentProgram());
+        const int i = it != order.end() ? (int) (it - order.begin()) : 0;
+        target = order[(size_t) (((i + direction) % n + n) % n)];
+    }
+
+    processor.setCurrentProgram (target);
+    refreshKeys();
+}
+
+void VeduvEditor::showSettingsMenu()
+{
+    auto menu = buildSettingsMenu();
+    juce::Component::SafePointer<VeduvEditor> safe (this);
+
+    menu.showMenuAsync (menuOptions (settingsKey), [safe] (int id)
+    {
+        if (safe != nullptr)
+            safe->chooseSettingsItem (id);
+    });
+}
+
+juce::PopupMenu VeduvEditor::buildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (lookAndFeel.get());
+
+    juce::PopupMenu sizes;
+    sizes.setLookAndFeel (lookAndFeel.get());
+    const float current = (float) getWidth() / canvasWidth;
+
+    for (const float scale : windowsize::scales)
+    {
+        const int percent = juce::roundToInt (scale * 100.0f);
+        const bool ticked = std::abs (current - scale) < 0.01f;
+        sizes.addItem (firstScaleItem + percent, juce::String (percent) + " %", ticked || sizeFits (scale), ticked);
+    }
+
+    menu.addSubMenu ("Window size", sizes);
+
+    menu.addSeparator();
+    menu.addSectionHeader ("MIDI");
+    menu.addItem (-1, "Right-click a control to learn it", false, false);
+
+    bool anyMapping = false;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        int cc = -1, channel = -1;
+
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            anyMapping = anyMapping || processor.midiLearn.getMappingFor (withId->paramID, cc, channel);
+    }
+
+    menu.addItem (clearMappingsItem, "Clear all MIDI mappings", anyMapping, false);
+
+    menu.addSeparator();
+    tarnbynotices::addMenuItem (menu, notices);
+
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About " + productName + ellipsis);
+    menu.addItem (-1, "Version " + productVersion, false, false);
+    return menu;
+}
+
+void VeduvEditor::chooseSettingsItem (int id)
+{
+    if (id < 1)
+        return;
+
+    if (id == clearMappingsItem)
+        processor.midiLearn.clearAllMappings();
+    else if (id == aboutItem)
+        showAbout();
+    else if (id > firstScaleItem)
+        setScale ((float) (id - firstScaleItem) / 100.0f);
+}
+
+juce::String VeduvEditor::aboutText()
+{
+    return "Version " + productVersion + "\nTarnby\n" + makerSite();
+}
+
+void VeduvEditor::showAbout()
+{
+    showBox (productName, aboutText());
+}
+
+void VeduvEditor::showMessage (const juce::String& title, const juce::String& message)
+{
+    showBox (title, message);
+}
+
+//==============================================================================
+VeduvEditor::ChooserRequest VeduvEditor::saveRequest()
+{
+    return { "Save preset",
+             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                 | juce::FileBrowserComponent::warnAboutOverwriting,
+             juce::String ("*") + DESSPresetFile::extension,
+             DESSPresetFile::ensureDefaultFolder().getChildFile (DESSPresetFile::suggestedFileName (presetName())
+                                                                 + DESSPresetFile::extension) };
+}
+
+VeduvEditor::ChooserRequest VeduvEditor::loadRequest()
+{
+    return { "Load preset",
+             juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+             juce::String ("*") + DESSPresetFile::extension,
+             DESSPresetFile::ensureDefaultFolder() };
+}
+
+void VeduvEditor::launchSaveChooser()
+{
+    launchChooser (saveRequest(), [this] (const juce::File& file) { savePresetFile (file); });
+}
+
+void VeduvEditor::launchLoadChooser()
+{
+    launchChooser (loadRequest(), [this] (const juce::File& file) { loadPresetFile (file); });
+}
+
+void VeduvEditor::launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> callback)
+{
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initial, request.patterns, true, false, nullptr);
+    juce::Component::SafePointer<VeduvEditor> safe (this);
+
+    chooser->launchAsync (request.flags, [safe, callback] (const juce::FileChooser& finished)
+    {
+        deliverChoice (safe, finished.getResult(), callback);
+    });
+}
+
+void VeduvEditor::deliverChoice (const juce::Component::SafePointer<VeduvEditor>& editor, const juce::File& result,
+                                 const std::function<void (const juce::File&)>& callback)
+{
+    if (editor != nullptr && result != juce::File() && callback)
+        callback (result);
+}
+
+bool VeduvEditor::savePresetFile (const juce::File& file)
+{
+    const auto outcome = DESSPresetFile::save (processor, file);
+
+    if (! outcome.ok)
+        showMessage ("The preset was not saved", outcome.message);
+
+    refreshKeys();
+    return outcome.ok;
+}
+
+bool VeduvEditor::loadPresetFile (const juce::File& file)
+{
+    const auto outcome = DESSPresetFile::load (processor, file);
+
+    if (! outcome.ok)
+        showMessage ("The preset was not loaded", outcome.message);
+
+    refreshKeys();
+    return outcome.ok;
+}
+
+//==============================================================================
+juce::PopupMenu VeduvEditor::learnMenuFor (const juce::String& parameterId) const
+{
+    juce::PopupMenu menu;
+    auto* parameter = processor.parameters.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return menu;
+
+    menu.addSectionHeader (parameter->getName (32));
+
+    if (learnTarget == parameterId)
+        menu.addItem (cancelLearnItem, "Cancel MIDI Learn");
+    else
+        menu.addItem (learnItem, "MIDI Learn");
+
+    int cc = -1, channel = -1;
+
+    if (processor.midiLearn.getMappingFor (parameterId, cc, channel))
+        menu.addItem (forgetItem, "Forget CC " + juce::String (cc) + " (channel " + juce::String (channel) + ")");
+    else
+        menu.addItem (forgetItem, "No MIDI controller mapped", false, false);
+
+    menu.addSeparator();
+    menu.addItem (clearAllItem, "Clear all MIDI mappings");
+    return menu;
+}
+
+void VeduvEditor::showLearnMenu (const juce::String& parameterId)
+{
+    auto menu = learnMenuFor (parameterId);
+
+    if (menu.getNumItems() == 0)
+        return;
+
+    menu.setLookAndFeel (lookAndFeel.get());
+
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withStandardItemHeight (juce::roundToInt (28.0f * lookAndFeel->menuScale))
+                             .withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (
+                                 juce::Desktop::getMousePosition()));
+
+    juce::Component::SafePointer<VeduvEditor> safe (this);
+
+    menu.showMenuAsync (options, [safe, parameterId] (int result)
+    {
+        if (result > 0 && safe != nullptr)
+            safe->learnChosen (parameterId, result);
+    });
+}
+
+void VeduvEditor::learnChosen (const juce::String& parameterId, int result)
+{
+    auto& learn = processor.midiLearn;
+
+    switch (result)
+    {
+        case learnItem:
+            if (parameterId.isNotEmpty())
+            {
+                learnTarget = parameterId;
+                learn.startLearn();
+            }
+            break;
+
+        case forgetItem:
+            if (parameterId.isNotEmpty())
+                learn.removeMapping (parameterId);
+            break;
+
+        case clearAllItem:
+            learn.clearAllMappings();
+            break;
+
+        case cancelLearnItem:
+            cancelLearn();
+            break;
+
+        default:
+            break;
+    }
+}
