@@ -12,6 +12,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUTPUT = ROOT / "resources" / "THIRD-PARTY-NOTICES.txt"
+VERSION = (ROOT / "VERSION").read_text(encoding="utf-8").strip()
 FONT_PACKAGE = ROOT / "node_modules" / "@expo-google-fonts" / "dm-sans"
 DOC = pathlib.Path("/usr/share/doc")
 COMMON = pathlib.Path("/usr/share/common-licenses")
@@ -88,7 +89,7 @@ def main():
     contents.append(f"  {number:2d}. DM Sans typeface: SIL Open Font License 1.1")
 
     header = "\n".join([
-        "Hushlet De-Esser 1.0.0 by Tarnby: third-party notices",
+        f"Hushlet De-Esser {VERSION} by Tarnby: third-party notices",
         "",
         "Hushlet De-Esser is free software under the GNU General Public License,",
         "version 3 (the LICENSE file that comes with it). It is built with the components",

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -123,10 +125,8 @@ testing::AssertionResult findBuiltPlugin (juce::AudioPluginFormat& format, Forma
     }
     else
     {
-        // LV2 plug-ins are found by URI among the bundles lilv has read, and JUCE
-        // only reads the system folders by itself.
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                      false, false);
+        // LV2 plug-ins are found by URI among the bundles lilv has read; the
+        // test's own home folder links the built bundle (see main()).
         format.findAllTypesForFile (types, HUSHLET_LV2_URI);
     }
 
@@ -136,8 +136,8 @@ testing::AssertionResult findBuiltPlugin (juce::AudioPluginFormat& format, Forma
 
     found = *types.getFirst();
 
-    // An installed copy with the same URI in ~/.lv2 or /usr/lib/lv2 would be read
-    // first and hide the one under test.
+    // Guards the home-folder arrangement in main(): had another bundle with the
+    // same URI been read first, it would hide the one under test.
     if (kind == FormatKind::lv2 && found.lastFileModTime != bundle.getLastModificationTime())
         return testing::AssertionFailure() << "the LV2 URI " << HUSHLET_LV2_URI
                                            << " resolves to another bundle than " << bundle.getFullPathName();
@@ -765,10 +765,50 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedOversizedBlockTest, testing::Values (lv
 
 } // namespace
 
+namespace
+{
+
+// JUCE's LV2 host always reads ~/.lv2, then /usr/lib/lv2 and /usr/local/lib/lv2
+// (it sets lilv's path itself, so LV2_PATH has no effect), and lilv keeps the
+// first bundle it finds for a URI. A copy installed by ./tools/build-and-run.sh
+// or by the Debian package would therefore hide the bundle under test. The test
+// runs with a home folder of its own whose ~/.lv2 holds only a link to the built
+// bundle: read first, whatever is installed elsewhere.
+class HomeWithTheBuiltBundle
+{
+public:
+    HomeWithTheBuiltBundle()
+    {
+        const juce::File bundle { HUSHLET_LV2_BUNDLE };
+        const auto lv2Folder = home.getChildFile (".lv2");
+
+        if (! lv2Folder.createDirectory()
+            || ! bundle.createSymbolicLink (lv2Folder.getChildFile (bundle.getFileName()), true))
+        {
+            std::cerr << "could not prepare the test's home folder " << home.getFullPathName() << '\n';
+        }
+
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~HomeWithTheBuiltBundle()
+    {
+        // Does not follow the link into the build folder.
+        home.deleteRecursively (false);
+    }
+
+private:
+    const juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("hushlet-host-test-home", {}, false);
+};
+
+} // namespace
+
 // Both formats create JUCE's message manager in the plug-in; the host needs its own.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    HomeWithTheBuiltBundle home;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }
