@@ -6,14 +6,22 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ScreenGrab.h"
+#include "support/MessageLoop.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -722,6 +730,284 @@ TEST_P (HostedProcessingTest, OutputIsFiniteAndUnderTheCeilingAtEveryRateAndBloc
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessingTest, testing::Values (vst3Format, lv2Format), formatName);
+
+//==============================================================================
+// The editor in a real window of the host, on the (virtual) display, while the
+// host runs audio on its own thread: what a user opening the plug-in meets.
+
+/** How many pixels of an area are brighter than a threshold (0..1). */
+int brightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold)
+{
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getPerceivedBrightness() > threshold ? 1 : 0;
+
+    return count;
+}
+
+/** Runs the message loop until the screen shows what check looks for, or five
+    seconds have passed; the last screen either way. Windows draw when their
+    process gets round to it (an LV2 window on the host's idle calls), so a test
+    waits for the picture instead of guessing a time. */
+juce::Image screenWhen (juce::Rectangle<int> area, const std::function<bool (const juce::Image&)>& check)
+{
+    auto screen = screengrab::grab (area);
+
+    for (int waited = 0; waited < 5000 && ! check (screen); waited += 100)
+    {
+        testsupport::runMessageLoopFor (100);
+        screen = screengrab::grab (area);
+    }
+
+    return screen;
+}
+
+/** A fresh HOME for one test: no window size stored by an earlier test or by the
+    user of the machine. The plug-in reads it when its editor opens. */
+class ScopedHome
+{
+public:
+    ScopedHome()
+    {
+        for (auto* name : { "HOME", "XDG_CONFIG_HOME" })
+            if (const char* value = std::getenv (name))
+                saved.emplace_back (name, value);
+
+        folder = juce::File::createTempFile ("hushlet-host-home");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    ~ScopedHome()
+    {
+        folder.deleteRecursively();
+        unsetenv ("XDG_CONFIG_HOME");
+
+        for (const auto& [name, value] : saved)
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+    }
+
+    /** Where the plug-in keeps the window scale on Linux. */
+    juce::File settingsFile() const { return folder.getChildFile (".config/Tarnby/DeEsser.settings"); }
+
+    juce::File folder;
+    std::vector<std::pair<juce::String, juce::String>> saved;
+};
+
+/** The audio thread of a host: blocks of 256 samples at the pace of 48 kHz, loud
+    voice-like input or silence. */
+class HostAudio
+{
+public:
+    explicit HostAudio (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        plugin.prepareToPlay (48000.0, 256);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~HostAudio()
+    {
+        running = false;
+        thread.join();
+        plugin.releaseResources();
+    }
+
+    std::atomic<bool> loud { true };
+    std::atomic<int> blocks { 0 };
+
+private:
+    void run()
+    {
+        const auto voice = makeVoiceLikeSignal (2, 48000.0, 1.0, 0.7f);
+        juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumInputChannels()), 256);
+        juce::MidiBuffer midi;
+        int position = 0;
+        auto next = std::chrono::steady_clock::now();
+
+        while (running)
+        {
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                if (loud)
+                    block.copyFrom (channel, 0, voice, channel % 2, position, 256);
+                else
+                    block.clear (channel, 0, 256);
+            }
+
+            position = (position + 256) % (voice.getNumSamples() - 256);
+            midi.clear();
+            plugin.processBlock (block, midi);
+            ++blocks;
+
+            next += std::chrono::microseconds (5333);
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+class HostedEditorTest : public HostedPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        // The plug-in formats read the host's own home (the LV2 world finds the
+        // bundle there); only then does the plug-in get a home of its own.
+        HostedPluginTest::SetUp();
+        home.emplace();
+
+        // The display's first use happens here, then the handler replaces Xlib's.
+        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+        screengrab::ignoreXErrors();
+    }
+
+    /** The editor on the screen in a window of its own at the top-left corner. */
+    static void show (juce::AudioProcessorEditor& editor)
+    {
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+    }
+
+    std::optional<ScopedHome> home;
+};
+
+TEST_P (HostedEditorTest, OpensAtTheStoredSizeAndKeepsItsShapeWhenTheHostResizesIt)
+{
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "DeEsser";
+        options.filenameSuffix = ".settings";
+        options.folderName = home->settingsFile().getParentDirectory().getFullPathName();
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile file (options);
+        file.setValue ("windowScale", "1.25");
+        ASSERT_TRUE (file.saveIfNeeded());
+        ASSERT_TRUE (home->settingsFile().existsAsFile());
+    }
+
+    auto plugin = createInstance (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    show (*editor);
+    testsupport::runMessageLoopFor (1000); // an LV2 window draws on the host's idle calls
+
+    EXPECT_EQ (editor->getWidth(), 1200);
+    EXPECT_EQ (editor->getHeight(), 750);
+
+    // What the screen shows is checked through VST3 only: in JUCE's LV2 host the
+    // plug-in's window, embedded with XEmbed, is drawn on a bare virtual display
+    // only some of the time (the same build shows it every time through VST3).
+    if (GetParam().kind != FormatKind::vst3)
+        return;
+
+    // The window shows the editor: the black header bar over the lit scene.
+    const auto screen = screenWhen ({ 0, 0, 1200, 750 }, [] (const juce::Image& image)
+                                    { return brightPixels (image, { 300, 150, 600, 400 }, 0.3f) > 1000; });
+    EXPECT_LT (screen.getPixelAt (600, 4).getPerceivedBrightness(), 0.05f);
+    EXPECT_GT (brightPixels (screen, { 300, 150, 600, 400 }, 0.3f), 1000) << "the scene is drawn";
+
+    // JUCE's LV2 host cannot ask a plug-in's window for another size; a VST3 host can.
+    {
+        editor->setSize (1000, 700);
+        testsupport::runMessageLoopFor (300);
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.6, 0.01)
+            << editor->getWidth() << " x " << editor->getHeight();
+        EXPECT_LE (editor->getWidth(), 1000);
+
+        // Stored half a second after the last resize, for the next window.
+        testsupport::runMessageLoopFor (700);
+        juce::XmlDocument document (home->settingsFile());
+        const auto xml = document.getDocumentElement();
+        ASSERT_NE (xml, nullptr);
+        const auto* value = xml->getChildByAttribute ("name", "windowScale");
+        ASSERT_NE (value, nullptr);
+        EXPECT_NEAR (value->getDoubleAttribute ("val"), editor->getWidth() / 960.0, 1.0e-3);
+    }
+
+    editor.reset();
+}
+
+TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndShowsTheProcessor)
+{
+    auto plugin = createInstance (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+
+    auto* amount = findParameterByHostId (*plugin, GetParam().hostParameterId ("amount"));
+    auto* voice = findParameterByHostId (*plugin, GetParam().hostParameterId ("voice"));
+    auto* bypass = plugin->getBypassParameter(); // the host's own switch
+    ASSERT_TRUE (amount != nullptr && voice != nullptr && bypass != nullptr);
+
+    HostAudio audio (*plugin);
+
+    // Automation from a third thread, as a host's sequencer would.
+    std::atomic<bool> automating { true };
+    std::thread automation ([&]
+    {
+        for (int i = 0; automating; ++i)
+        {
+            amount->setValue ((float) (i % 100) / 100.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << round;
+        show (*editor);
+        testsupport::runMessageLoopFor (round % 4 == 0 ? 150 : 40);
+        editor.reset(); // closed in the middle of audio and automation
+        testsupport::runMessageLoopFor (10);
+    }
+
+    automating = false;
+    automation.join();
+    EXPECT_GT (audio.blocks.load(), 100);
+
+    // Now a window that stays: it shows the processor's state (read back from the
+    // screen through VST3 only, see above).
+    if (GetParam().kind != FormatKind::vst3)
+        return;
+
+    voice->setValueNotifyingHost (1.0f);     // AIR
+    bypass->setValueNotifyingHost (0.0f);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    show (*editor);
+    testsupport::runMessageLoopFor (1000);
+
+    const juce::Rectangle<int> outLeds { 226, 562, 110, 18 };
+    const juce::Rectangle<int> engageFill { 907, 582, 20, 4 };   // inside the circle, under the icon
+    const juce::Rectangle<int> airSegment { 220, 484, 40, 8 };
+
+    auto screen = screenWhen ({ 0, 0, 960, 600 }, [&] (const juce::Image& image)
+                              { return brightPixels (image, outLeds, 0.6f) > 20 && brightPixels (image, engageFill, 0.8f) > 60; });
+    const int loudLeds = brightPixels (screen, outLeds, 0.6f);
+    EXPECT_GT (loudLeds, 20) << "the output meter moves with the audio";
+    EXPECT_GT (brightPixels (screen, engageFill, 0.8f), 60) << "engaged";
+    const auto air = screen.getPixelAt (airSegment.getCentreX(), airSegment.getCentreY());
+    EXPECT_GT (air.getGreen(), air.getRed() + 60) << "AIR is the selected voice: " << air.toDisplayString (false);
+
+    // Silence and the host's bypass: the LEDs fall back and the engage key goes dark.
+    audio.loud = false;
+    bypass->setValueNotifyingHost (1.0f);
+    screen = screenWhen ({ 0, 0, 960, 600 }, [&] (const juce::Image& image)
+                         { return brightPixels (image, outLeds, 0.6f) < loudLeds / 4 && brightPixels (image, engageFill, 0.8f) == 0; });
+    EXPECT_LT (brightPixels (screen, outLeds, 0.6f), loudLeds / 4);
+    EXPECT_EQ (brightPixels (screen, engageFill, 0.8f), 0) << "bypassed";
+
+    editor.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditorTest, testing::Values (vst3Format, lv2Format), formatName);
 
 //==============================================================================
 // Hosts sometimes send more samples than they announced in prepareToPlay.

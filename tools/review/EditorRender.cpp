@@ -10,29 +10,13 @@
 #include "session/PresetFile.h"
 #include "support/MessageLoop.h"
 #include "tools/review/ReviewPng.h"
-
-#include <dlfcn.h>
+#include "tools/review/ReviewWindowing.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-
-/** Outside a standalone app Xlib's default error handler ends the process when
-    the framework asks a virtual display without a window manager for atoms it
-    lacks; the review only needs pixels, so X errors are ignored. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
 
 /** Drives the editor's timer with a loud, sibilant signal until the scene has
     fully moved: output at -6 dBFS, 9 dB of reduction. */
@@ -90,13 +74,12 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String ("editor-render"));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+    const auto output = reviewFolder (argc, argv, "editor-render");
+
+    if (! output.has_value())
         return 1;
-    }
+
+    const auto folder = *output;
 
     // A fresh home: no stored window size, an empty presets folder but for two
     // files, so the menus show what a new user sees.

@@ -7,9 +7,9 @@
 #include "editor/look/Palette.h"
 #include "scene/SceneArt.h"
 #include "tools/review/ReviewPng.h"
+#include "tools/review/ReviewWindowing.h"
 
 #include <cmath>
-#include <dlfcn.h>
 #include <iostream>
 
 namespace
@@ -142,23 +142,6 @@ juce::Image renderTooltip (veduv::LookAndFeel& look, SceneArt& art)
     return image;
 }
 
-/** On a virtual display without a window manager some window-manager atoms do
-    not exist, the framework's new top-level window asks for them anyway, and
-    outside a standalone app Xlib's default handler ends the process on that
-    error. The review only needs the window's pixels, so X errors are ignored. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    // Asking for the displays makes the framework connect to the X server first.
-    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
-
 juce::Image renderAlert (veduv::LookAndFeel& look)
 {
     ignoreXErrors();
@@ -181,13 +164,12 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String ("look-render"));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+    const auto output = reviewFolder (argc, argv, "look-render");
+
+    if (! output.has_value())
         return 1;
-    }
+
+    const auto folder = *output;
 
     SceneArt art;
     veduv::LookAndFeel look (veduv::Fonts::fromEmbeddedResources());

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+
+#include <iostream>
+#include <optional>
+
+/** The output folder named on the command line (or the default), created if
+    missing; none, with a message, when it cannot be made. */
+inline std::optional<juce::File> reviewFolder (int argc, char** argv, const char* defaultName)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory()
+                            .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String (defaultName));
+
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return std::nullopt;
+    }
+
+    return folder;
+}
+
+/** On a virtual display without a window manager some window-manager atoms do
+    not exist, the framework's new top-level window asks for them anyway, and
+    outside a standalone app Xlib's default handler ends the process on that
+    error. The review only needs the window's pixels, so X errors are ignored. */
+inline void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    // Asking for the displays makes the framework connect to the X server first.
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
