@@ -90,8 +90,10 @@ def reshape_e(shape):
 
 
 def slice_s(shape):
-    """The S in four bands: three fine horizontal cuts, through the top arc, the
-    spine and the bottom arc, each crossing a single stroke."""
+    """The S cut by three fine horizontal slits through its middle: where the
+    upper bowl turns into the spine, the spine itself, and where the spine turns
+    into the lower bowl. Each crosses a single stroke, so the S falls into four
+    pieces: the two bowls and two slivers of the spine."""
     cuts = [box(-100, y - 15, 700, y + 15) for y in (468, 356, 244)]
     return shape.difference(unary_union(cuts))
 
