@@ -1,5 +1,6 @@
 #include "scene/LogoView.h"
 #include "scene/SceneTestSupport.h"
+#include "kit/KnobTestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,10 @@ using namespace scenetest;
 namespace
 {
 
+// The suite's shared fonts, released before the framework shuts down.
 const veduv::Fonts& fonts()
 {
-    static const auto embedded = veduv::Fonts::fromEmbeddedResources();
-    return embedded;
+    return knobtest::fonts();
 }
 
 /** Closed sub-paths and vertices (line and curve end points, without the
