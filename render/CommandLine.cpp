@@ -79,7 +79,6 @@ void configure (CLI::App& app, Storage& s, CLI::Option*& listenFlag)
     out->excludes (outDir);
 
     app.add_option ("--format", s.format, "Output format: wav, aiff, flac or ogg (default: the input's)")
-        ->check (CLI::IsMember ({ "wav", "aiff", "flac", "ogg" }, CLI::ignore_case))
         ->transform (CLI::IsMember ({ "wav", "aiff", "flac", "ogg" }, CLI::ignore_case))
         ->type_name ("FORMAT");
     app.add_option ("--bits", s.bits,

@@ -400,6 +400,15 @@ TEST_F (RenderCommandTest, SummaryAndHelpTellWhatAUserNeeds)
                                   "--jobs", "--json", "--out-dir", "-o", "--version" })
         EXPECT_TRUE (help.out.contains (expected)) << expected;
 
+    // The man page documents every option --help lists.
+    const auto manPage = juce::File (HUSHLET_SOURCE_DIR).getChildFile ("packaging/hushlet-render.1").loadFileAsString().replace ("\\-", "-");
+    juce::StringArray tokens;
+    tokens.addTokens (help.out.replaceCharacters (",=:()", "     "), " \n", {});
+
+    for (const auto& token : tokens)
+        if (token.startsWith ("--") && token.length() > 2)
+            EXPECT_TRUE (manPage.contains ("fB" + token + "\\fR")) << token << " is missing from the man page";
+
     const auto version = render ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
     EXPECT_EQ (version.out.trim(), "hushlet-render " + juce::File (HUSHLET_SOURCE_DIR).getChildFile ("VERSION").loadFileAsString().trim());
