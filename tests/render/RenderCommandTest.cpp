@@ -107,7 +107,9 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
 
         // Floating-point WAV holds the processor's samples themselves.
         if (c.bits == 32 && juce::String (c.type) == "wav")
+        {
             EXPECT_TRUE (sameSamples (rendered.samples, expected));
+        }
 
         // The processor did change the file.
         EXPECT_FALSE (sameSamples (rendered.samples, input.samples));
@@ -406,8 +408,12 @@ TEST_F (RenderCommandTest, SummaryAndHelpTellWhatAUserNeeds)
     tokens.addTokens (help.out.replaceCharacters (",=:()", "     "), " \n", {});
 
     for (const auto& token : tokens)
+    {
         if (token.startsWith ("--") && token.length() > 2)
+        {
             EXPECT_TRUE (manPage.contains ("fB" + token + "\\fR")) << token << " is missing from the man page";
+        }
+    }
 
     const auto version = render ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
