@@ -4,7 +4,8 @@
 # imaging packages that tools/artwork/generate.py draws the scene art with, and
 # Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json). The
 # renderer needs CLI11 and libebur128; its tests espeak-ng and sox (the spoken test
-# phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev.
+# phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
+# tools/check-format.sh clang-format 14.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -22,6 +23,7 @@ packages=(
     libcli11-dev libebur128-dev
     espeak-ng sox
     dpkg-dev fakeroot lintian sordi lv2-dev
+    clang-format-14
 )
 
 missing=()
