@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
 #include "render/LoudnessMeter.h"
+#include "render/TruncationCheck.h"
 
 #include <cmath>
 #include <filesystem>
@@ -23,34 +24,6 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
-}
-
-// WAV and AIFF state their total size in the first eight bytes; a file cut short
-// (an interrupted copy or recording) holds less than that, and the framework's
-// readers would quietly pad the missing end with silence.
-bool isCutShort (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk() || in.getTotalLength() < 8)
-        return false;
-
-    char tag[4] {};
-    in.read (tag, 4);
-    const auto tagText = juce::String (tag, 4);
-
-    juce::int64 declared = -1;
-
-    if (tagText == "RIFF")
-        declared = static_cast<juce::uint32> (in.readInt());
-    else if (tagText == "FORM")
-        declared = static_cast<juce::uint32> (in.readIntBigEndian());
-
-    // 0 and 0xffffffff are the placeholders of unfinished or RF64 files.
-    if (declared <= 0 || declared == 0xffffffffLL)
-        return false;
-
-    return declared + 8 > in.getTotalLength();
 }
 
 int chooseBits (const juce::String& type, int requested, int inputBits, juce::StringArray& warnings,
@@ -216,7 +189,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     if (report.numFrames <= 0)
         return inputFailure ("has no audio in it.");
 
-    if (isCutShort (job.input))
+    if (TruncationCheck::isCutShort (job.input, report.inputFormat))
         return inputFailure ("is cut short: it holds less audio than its header announces.");
 
     //==============================================================================

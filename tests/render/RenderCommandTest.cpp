@@ -239,6 +239,10 @@ TEST_F (RenderCommandTest, BadInputsAreNamedAndTheRestOfTheBatchRuns)
         ASSERT_TRUE (writeAudio (file ("whole.wav"), "wav", voiceLike (2, 48000.0, 1.0, 0.5f), 48000.0, 16));
         ASSERT_TRUE (file ("whole.wav").loadFileAsData (whole));
         ASSERT_TRUE (file ("cut.wav").replaceWithData (whole.getData(), whole.getSize() / 2));
+
+        ASSERT_TRUE (writeAudio (file ("whole.flac"), "flac", voiceLike (2, 48000.0, 1.0, 0.5f), 48000.0, 16));
+        ASSERT_TRUE (file ("whole.flac").loadFileAsData (whole));
+        ASSERT_TRUE (file ("cut.flac").replaceWithData (whole.getData(), whole.getSize() - 100));
     }
 
     // Floating-point samples that are not numbers: rendered as silence, with a warning.
@@ -260,6 +264,7 @@ TEST_F (RenderCommandTest, BadInputsAreNamedAndTheRestOfTheBatchRuns)
         { "fast.wav", "has a sample rate of 384000 Hz" },
         { "nothing.wav", "has no audio in it" },
         { "cut.wav", "is cut short" },
+        { "cut.flac", "is cut short" },
     };
 
     juce::StringArray args { "good.wav", "nan.wav", "--out-dir", "out", "--json", "--quiet", "--jobs", "3" };
