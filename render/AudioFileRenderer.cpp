@@ -190,7 +190,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         return inputFailure ("has no audio in it.");
 
     if (TruncationCheck::isCutShort (job.input, report.inputFormat))
-        return inputFailure ("is cut short: it holds less audio than its header announces.");
+        return inputFailure ("is cut short or damaged: it holds less audio than its header announces.");
 
     //==============================================================================
     const auto outputFailure = [&] (const juce::String& what)

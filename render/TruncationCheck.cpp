@@ -79,8 +79,10 @@ bool flacIsCutShort (const juce::File& file)
     FLAC__stream_decoder_finish (decoder);
     FLAC__stream_decoder_delete (decoder);
 
-    // An announced length of 0 means "unknown" (a stream written without seeking).
-    return count.announced > 0 && count.decoded < count.announced;
+    // libFLAC hands on a frame that fails its checksum (as a cut-off last frame
+    // does) as silence, so a decoding error counts as well. An announced length of
+    // 0 means "unknown" (a stream written without seeking).
+    return count.failed || (count.announced > 0 && count.decoded < count.announced);
 }
 
 } // namespace

@@ -9,7 +9,8 @@ namespace TruncationCheck
 {
 
 /** For WAV and AIFF, from the container's size field; for FLAC, by decoding the
-    frames and counting them against the stream's announced length. Ogg Vorbis
+    frames and counting them against the stream's announced length (a frame that
+    fails its checksum counts as damage). Ogg Vorbis
     announces no length and is never reported. */
 bool isCutShort (const juce::File& file, const juce::String& typeId);
 

@@ -241,8 +241,9 @@ TEST_F (RenderCommandTest, BadInputsAreNamedAndTheRestOfTheBatchRuns)
         ASSERT_TRUE (file ("cut.wav").replaceWithData (whole.getData(), whole.getSize() / 2));
 
         ASSERT_TRUE (writeAudio (file ("whole.flac"), "flac", voiceLike (2, 48000.0, 1.0, 0.5f), 48000.0, 16));
-        ASSERT_TRUE (file ("whole.flac").loadFileAsData (whole));
-        ASSERT_TRUE (file ("cut.flac").replaceWithData (whole.getData(), whole.getSize() - 100));
+        juce::MemoryBlock wholeFlac;
+        ASSERT_TRUE (file ("whole.flac").loadFileAsData (wholeFlac));
+        ASSERT_TRUE (file ("cut.flac").replaceWithData (wholeFlac.getData(), wholeFlac.getSize() - 100));
     }
 
     // Floating-point samples that are not numbers: rendered as silence, with a warning.
