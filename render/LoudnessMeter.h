@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <vector>
 
 /** Integrated loudness (EBU R128, in LUFS) of a whole file, fed block by block. */
 class LoudnessMeter
