@@ -100,7 +100,7 @@ juce::var json (const RenderReport& report)
         file->setProperty ("cuttingShare", report.activeShare);
         file->setProperty ("nonFiniteSamples", report.nonFiniteSamples);
         file->setProperty ("secondsTaken", report.secondsTaken);
-        file->setProperty ("speed", report.speed());
+        file->setProperty ("timesRealTime", report.speed());
     }
 
     return juce::var (file);

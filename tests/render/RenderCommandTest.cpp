@@ -397,7 +397,7 @@ TEST_F (RenderCommandTest, SummaryAndHelpTellWhatAUserNeeds)
     EXPECT_LT (static_cast<double> (report["meanReductionDb"]), -1.0);
     EXPECT_LE (static_cast<double> (report["deepestReductionDb"]), static_cast<double> (report["meanReductionDb"]));
     EXPECT_LT (static_cast<double> (report["outputLufs"]), static_cast<double> (report["inputLufs"]));
-    EXPECT_GT (static_cast<double> (report["speed"]), 1.0);
+    EXPECT_GT (static_cast<double> (report["timesRealTime"]), 1.0);
 
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
