@@ -3,7 +3,10 @@
 # JUCE with the libraries it links, GoogleTest, Google Benchmark, Xvfb, and the Python
 # imaging packages that tools/artwork/generate.py draws the scene art with, the font
 # and geometry packages that tools/logo/generate.py draws the logotype with, and
-# Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json).
+# Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json). The
+# renderer needs CLI11 and libebur128; its tests espeak-ng and sox (the spoken test
+# phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
+# tools/check-format.sh clang-format 14.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -18,6 +21,10 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth
     python3-pil python3-numpy python3-scipy python3-fonttools python3-shapely
+    libcli11-dev libebur128-dev
+    espeak-ng sox
+    dpkg-dev fakeroot lintian sordi lv2-dev
+    clang-format-14
 )
 
 missing=()
