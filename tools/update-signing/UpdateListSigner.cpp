@@ -75,7 +75,7 @@ int keygen (const juce::File& secretFile)
     // Created with owner-only permissions before a byte is written to it.
     const auto path = secretFile.getFullPathName().toStdString();
     const auto previous = umask (077);
-    const bool written = secretFile.replaceWithText (text);
+    const bool written = secretFile.replaceWithText (text, false, false, "\n");
     umask (previous);
     chmod (path.c_str(), 0600);
 
@@ -122,7 +122,7 @@ int sign (const juce::File& secretFile, const juce::File& payloadFile, const juc
     if (publicKey != UpdateChecker::signingKey())
         std::cerr << "note: this key is not the one compiled into the plug-in\n";
 
-    if (! envelopeFile.replaceWithText (text))
+    if (! envelopeFile.replaceWithText (text, false, false, "\n"))
         return fail ("cannot write " + envelopeFile.getFullPathName());
 
     std::cout << "signed " << payloadFile.getFullPathName() << " into " << envelopeFile.getFullPathName() << "\n";
