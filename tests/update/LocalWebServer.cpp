@@ -102,17 +102,20 @@ void LocalWebServer::handle (juce::StreamingSocket& client)
 
     const auto headText = head.toString();
     const auto path = headText.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-    Reply reply;
+    // Copied by construction: the framework's assignment of an empty block
+    // hands null pointers to memcpy.
+    const auto reply = [&]
     {
         const std::lock_guard<std::mutex> lock (mutex);
         received.push_back ({ path, headText.upToFirstOccurrenceOf ("\r\n\r\n", false, false) });
         const auto found = replies.find (path);
-
         if (found != replies.end())
-            reply = found->second;
-        else
-            reply.status = 404;
-    }
+            return found->second;
+
+        Reply missing;
+        missing.status = 404;
+        return missing;
+    }();
 
     const auto length = reply.contentLength >= 0 ? reply.contentLength : static_cast<juce::int64> (reply.body.getSize());
     const juce::String response = "HTTP/1.1 " + juce::String (reply.status) + " Test\r\nContent-Length: " + juce::String (length)
