@@ -90,6 +90,18 @@ void UpdateChecker::Overlay::Bar::timerCallback()
 }
 
 //==============================================================================
+void UpdateChecker::Overlay::Text::paint (juce::Graphics& g)
+{
+    juce::AttributedString text;
+    text.append (getText(), getLookAndFeel().getLabelFont (*this), findColour (juce::Label::textColourId));
+    text.setJustification (getJustificationType());
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
+    juce::TextLayout layout;
+    layout.createLayout (text, std::max (1.0f, area.getWidth()));
+    layout.draw (g, area);
+}
+
+//==============================================================================
 UpdateChecker::Overlay::Overlay (UpdateChecker& owner)
     : checker (owner)
 {

@@ -40,6 +40,14 @@ public:
         juce::ProgressBar hidden { barValue };
     };
 
+    /** A label that wraps its text exactly as its height was measured (the
+        framework's label balances its lines and would leave the card ragged). */
+    class Text : public juce::Label
+    {
+    public:
+        void paint (juce::Graphics&) override;
+    };
+
     explicit Overlay (UpdateChecker& owner);
     ~Overlay() override;
 
@@ -58,7 +66,7 @@ public:
     int measuredHeight (juce::Label& label, int width);
 
     UpdateChecker& checker;
-    juce::Label title, body, sizeLine;
+    Text title, body, sizeLine;
     juce::TextEditor notes;
     Bar bar;
     juce::TextButton primary, secondary;
