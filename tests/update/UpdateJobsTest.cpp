@@ -402,6 +402,34 @@ TEST_F (UpdateJobs, DownloadFailuresLeaveNothingBehind)
     }
 }
 
+TEST_F (UpdateJobs, OversizedRepliesAreCutOffWhileTheyStream)
+{
+    // 64 MB where 1 MB is the most a list may be, and 64 MB where the installer
+    // is 300 kB: reading stops soon after the limit, long before the end.
+    const juce::int64 huge = 64 << 20;
+    LocalWebServer::Reply flood;
+    flood.body = juce::MemoryBlock (static_cast<size_t> (huge), true);
+    flood.chunkBytes = 16384;
+
+    server.serve ("/updates/manifest.json", flood);
+    checker->checkNow();
+    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    EXPECT_TRUE (checker->messageBody.contains ("(the reply was too large)"));
+    ASSERT_TRUE (waitFor ([this] { return server.requests().size() == 1 && server.bytesSent ("/updates/manifest.json") > 0; }));
+    juce::Thread::sleep (300);
+    EXPECT_LT (server.bytesSent ("/updates/manifest.json"), 8 << 20);
+
+    makeChecker();
+    serveList ([] (juce::var&) {});
+    serveInstaller (flood);
+    checkAndDownload();
+    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    EXPECT_TRUE (checker->messageBody.contains ("(the download is larger than the update list says)"));
+    juce::Thread::sleep (300);
+    EXPECT_LT (server.bytesSent (installerPath), 8 << 20);
+    EXPECT_TRUE (downloadFolders().isEmpty());
+}
+
 TEST_F (UpdateJobs, AnInstallerAddressNoLongerTrustedIsNeverFetched)
 {
     checker->checkNow();
