@@ -129,6 +129,7 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& owner)
     notes.setScrollbarsShown (true);
     notes.setCaretVisible (false);
     notes.setFont (juce::Font (14.0f));
+    notes.setEscapeAndReturnKeysConsumed (false); // Escape in the notes reaches the card
     addChildComponent (notes);
 
     addChildComponent (bar);

@@ -199,6 +199,12 @@ TEST_F (UpdateOverlay, EscapeClosesEveryCardButTheDownloadCheck)
     }
 }
 
+TEST_F (UpdateOverlay, EscapeInTheNotesIsLeftToTheCard)
+{
+    auto& overlay = show (UpdateChecker::available);
+    EXPECT_FALSE (overlay.notes.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
 TEST_F (UpdateOverlay, OtherKeysAreSwallowed)
 {
     auto& overlay = show (UpdateChecker::upToDate);
