@@ -148,7 +148,7 @@ void UpdateChecker::checkNow()
     const auto address = listAddress;
     const bool addressOk = urlAllowedForManifest (address);
 
-    startJob ([address, addressOk, fetch = fetchAddress (address), key = publicKey, platform = platformKey(),
+    startJob ([addressOk, fetch = fetchAddress (address), key = publicKey, platform = platformKey(),
                os = thisOsVersion(), product = productKey, version = *current] (Job& running)
     {
         // An address that is not https is never asked at all.
