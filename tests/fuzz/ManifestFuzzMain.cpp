@@ -6,13 +6,15 @@
 
 namespace
 {
-// Never destroyed: libFuzzer ends the process with exit().
+// Never destroyed: libFuzzer ends the process with exit(). Both are kept in
+// pointers so that the leak check at exit sees them as still reachable.
+juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 testsupport::ManifestFuzzer* fuzzer = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    new juce::ScopedJuceInitialiser_GUI();
+    framework = new juce::ScopedJuceInitialiser_GUI();
     fuzzer = new testsupport::ManifestFuzzer();
     return 0;
 }
