@@ -34,6 +34,8 @@ COMPONENTS = [
      "libjpeg62-turbo", "JPEG image decoding in JUCE's image formats", []),
     ("libcurl", "curl licence (MIT/X derivative)",
      "libcurl4", "HTTPS requests made through JUCE's web streams", []),
+    ("libsodium", "ISC licence",
+     "libsodium23", "Ed25519 verification of the signed update list", []),
     ("FreeType", "FreeType License (FTL), chosen from FTL or GPL-2.0",
      "libfreetype6", "font rendering in JUCE's graphics on Linux", []),
     ("ALSA library (alsa-lib)", "LGPL-2.1-or-later",

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one of the review renderers (tools/review) in the Release build and runs
 # it without showing a window: it writes its PNG files into the given folder.
-# Usage: ./tools/render-review.sh <HushletLookRender|HushletKitSheet|HushletMotionSheet|HushletEditorRender> <output folder>
+# Usage: ./tools/render-review.sh <HushletLookRender|HushletKitSheet|HushletMotionSheet|HushletEditorRender|HushletUpdateRender> <output folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -40,6 +40,9 @@ LookAndFeel::LookAndFeel (Fonts fontsToUse) : fonts (std::move (fontsToUse))
     setColour (juce::CaretComponent::caretColourId, p.accent);
     setColour (juce::ScrollBar::thumbColourId, p.textDim.withAlpha (0.5f));
     setColour (juce::ResizableWindow::backgroundColourId, p.panel);
+    // The update card's download bar: the accent on a face-coloured track.
+    setColour (juce::ProgressBar::backgroundColourId, p.faceEdge);
+    setColour (juce::ProgressBar::foregroundColourId, p.accent);
     setColour (juce::Label::textColourId, p.text);
     setColour (juce::TooltipWindow::backgroundColourId, p.panel);
     setColour (juce::TooltipWindow::textColourId, p.text);

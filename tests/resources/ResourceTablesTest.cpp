@@ -386,7 +386,7 @@ TEST (ResourceTables, NoticesNameEveryComponentInSectionsFramedByRules)
 
     const juce::String rule = juce::String::repeatedString ("=", 78);
     for (const auto* component : { "JUCE", "libFLAC", "Ogg Vorbis", "zlib", "libpng", "libjpeg", "libcurl",
-                                   "FreeType", "ALSA", "DM Sans", "SIL OPEN FONT LICENSE Version 1.1" })
+                                   "libsodium", "FreeType", "ALSA", "DM Sans", "SIL OPEN FONT LICENSE Version 1.1" })
     {
         SCOPED_TRACE (component);
         const auto at = text.indexOf (component);
@@ -399,5 +399,5 @@ TEST (ResourceTables, NoticesNameEveryComponentInSectionsFramedByRules)
     for (int i = 1; i + 1 < lines.size(); ++i)
         if (lines[i - 1] == rule && lines[i + 1] == rule)
             ++sections;
-    EXPECT_EQ (sections, 10);
+    EXPECT_EQ (sections, 11);
 }

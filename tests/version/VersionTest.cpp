@@ -23,13 +23,13 @@ juce::var readJson (const char* name)
 
 } // namespace
 
-TEST (Version, ThePluginTakesItsVersionFromTheVersionFile)
+TEST (VersionFile, ThePluginTakesItsVersionFromTheVersionFile)
 {
     ASSERT_TRUE (versionFile().matchesWildcard ("*.*.*", false)) << versionFile();
     EXPECT_EQ (juce::String (JucePlugin_VersionString), versionFile());
 }
 
-TEST (Version, CopiesInTheNpmFilesAndTheNoticesFollowTheVersionFile)
+TEST (VersionFile, CopiesInTheNpmFilesAndTheNoticesFollowTheVersionFile)
 {
     const auto version = versionFile();
 
