@@ -160,7 +160,8 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
       outMeter (fonts, "OUT"),
       engageKey (fonts),
       listenKey (kitFonts, finish, "Listen", "LISTEN", veduv::palette().accent, true),
-      tooltipWindow (this, 700)
+      tooltipWindow (this, 700),
+      updates ("DeEsser", tarnby::update::UpdateChecker::buildVersionText(), *this, nullptr)
 {
     const auto& colours = veduv::palette();
 
@@ -790,6 +791,7 @@ constexpr int resetItem = 20001;
 constexpr int saveItem = 20002;
 constexpr int loadItem = 20003;
 constexpr int openFolderItem = 20004;
+constexpr int checkUpdatesItem = 20005;
 
 constexpr int aboutItem = 1;
 constexpr int clearMappingsItem = 2;
@@ -951,6 +953,8 @@ juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
         menu.addItem (saveItem, "Save preset" + ellipsis);
         menu.addItem (loadItem, "Load preset" + ellipsis);
         menu.addItem (openFolderItem, "Open presets folder");
+        menu.addSeparator();
+        menu.addItem (checkUpdatesItem, "Check for updates" + ellipsis);
     }
 
     return menu;
@@ -989,6 +993,10 @@ void VeduvEditor::chooseMainItem (int id)
     else if (id == openFolderItem)
     {
         DESSPresetFile::ensureDefaultFolder().startAsProcess();
+    }
+    else if (id == checkUpdatesItem)
+    {
+        updates.checkNow();
     }
 
     refreshKeys();

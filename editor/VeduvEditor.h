@@ -17,6 +17,7 @@
 #include "scene/GlowView.h"
 #include "scene/LogoView.h"
 #include "scene/SceneArt.h"
+#include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -205,6 +206,9 @@ public:
     SaveSize saveSize;
     bool ready = false;
     tarnbynotices::Overlay notices;
+    /** "Check for updates…": its card lies over the window when shown. Declared
+        after the look and feel, which the card borrows. */
+    tarnby::update::UpdateChecker updates;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Array<juce::File> userPresetFiles;
 

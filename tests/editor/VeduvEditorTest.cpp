@@ -718,7 +718,7 @@ TEST_F (EditorTest, TheMainMenuListsPresetsByCategoryThenUserFiles)
 
     const juce::String dots = juce::String::charToString (0x2026);
     const juce::StringArray fileItems { "Reset to default", "Save preset" + dots, "Load preset" + dots,
-                                        "Open presets folder" };
+                                        "Open presets folder", "Check for updates" + dots };
     std::vector<int> ids;
     for (const auto& text : fileItems)
     {
@@ -726,7 +726,12 @@ TEST_F (EditorTest, TheMainMenuListsPresetsByCategoryThenUserFiles)
         ASSERT_NE (item, nullptr) << text;
         ids.push_back (item->id);
     }
-    EXPECT_EQ (ids, (std::vector<int> { 20001, 20002, 20003, 20004 }));
+    EXPECT_EQ (ids, (std::vector<int> { 20001, 20002, 20003, 20004, 20005 }));
+
+    // The update item closes the menu, after a separator of its own.
+    ASSERT_GE (items.size(), 2u);
+    EXPECT_TRUE (items[items.size() - 2].separator);
+    EXPECT_EQ (items.back().text, "Check for updates" + dots);
 
     // The preset field's menu: the same lists, no file commands.
     const auto fieldItems = itemsOf (e.buildMainMenu (false));

@@ -3,52 +3,22 @@
 // with unknown progress, ready to install, a failure) over the window at 100 %.
 // Writes PNG files into the folder given as argument.
 //
-// The card lies over its host component. Until the editor exists the host is a
-// stand-in of the editor's size that draws the scene backdrop with the editor's
-// look and feel; makeHost() is the one place to hand in the real editor.
+// The card lies over the real editor, which owns the checker.
 
-#include "editor/look/LookAndFeel.h"
-#include "editor/look/Palette.h"
-#include "scene/SceneArt.h"
+#include "editor/VeduvEditor.h"
+#include "processor/PluginProcessor.h"
 #include "tools/review/ReviewPng.h"
+#include "tools/review/ReviewWindowing.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateOverlay.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
 
 using tarnby::update::UpdateChecker;
-
-/** The editor's canvas without its controls: header and footer bars around the
-    scene backdrop. */
-class BackdropHost : public juce::Component
-{
-public:
-    BackdropHost()
-    {
-        setOpaque (true);
-        setSize (960, 600);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (veduv::palette().bar);
-        art.draw (g, {});
-    }
-
-private:
-    SceneArt art;
-};
-
-std::unique_ptr<juce::Component> makeHost (veduv::LookAndFeel& look)
-{
-    auto host = std::make_unique<BackdropHost>();
-    host->setLookAndFeel (&look);
-    host->setVisible (true);
-    return host;
-}
 
 struct Shot
 {
@@ -62,18 +32,27 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String ("update-render"));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
-        return 1;
-    }
+    const auto output = reviewFolder (argc, argv, "update-render");
 
-    veduv::LookAndFeel look (veduv::Fonts::fromEmbeddedResources());
-    auto host = makeHost (look);
-    // As the editor will own it: its own product key and version, itself as host, no look and feel of its own.
-    UpdateChecker checker ("DeEsser", UpdateChecker::buildVersionText(), *host, nullptr);
+    if (! output.has_value())
+        return 1;
+
+    const auto folder = *output;
+
+    // A fresh home: no stored window size, so the window opens at 100 %.
+    const auto home = juce::File::createTempFile ("hushlet-review-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    bool ok = true;
+
+    {
+    // The real window and the checker it owns.
+    DESSProcessor processor;
+    VeduvEditor editor (processor);
+    editor.setVisible (true);
+    auto& checker = editor.updates;
 
     checker.release.id = "DeEsser";
     checker.release.name = "Hushlet De-Esser";
@@ -107,16 +86,16 @@ int main (int argc, char** argv)
           } },
     };
 
-    bool ok = true;
-
     for (const auto& shot : shots)
     {
         shot.arrange (checker);
         checker.showCard();
-        ok &= writeReviewPng (host->createComponentSnapshot (host->getLocalBounds(), true, 1.0f), folder.getChildFile (shot.file));
+        ok &= writeReviewPng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), folder.getChildFile (shot.file));
     }
 
     checker.close();
-    host->setLookAndFeel (nullptr);
+    }
+
+    home.deleteRecursively();
     return ok ? 0 : 1;
 }
