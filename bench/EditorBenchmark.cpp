@@ -22,8 +22,16 @@ class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { all = true; return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area);
+        return true;
+    }
     void releaseResources() override {}
 
     juce::RectangleList<int> dirty;
@@ -42,7 +50,10 @@ struct EditorRig
 
         processor.prepareToPlay (48000.0, 512);
         editor = std::make_unique<VeduvEditor> (processor);
-        editor->clock = [this] { return nowMs; };
+        editor->clock = [this]
+        {
+            return nowMs;
+        };
         editor->setScale (scale);
 
         // The parent stands in for the window: visible, so that repaints reach it.
@@ -162,7 +173,6 @@ void editorIdle (benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < 4; ++i)
             rig.tick (4, false);
-
 }
 
 } // namespace

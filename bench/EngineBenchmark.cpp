@@ -65,8 +65,8 @@ void processVoice (benchmark::State& state, bool ramping)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void atRest (benchmark::State& state)   { processVoice (state, false); }
-void ramping (benchmark::State& state)  { processVoice (state, true); }
+void atRest (benchmark::State& state) { processVoice (state, false); }
+void ramping (benchmark::State& state) { processVoice (state, true); }
 
 } // namespace
 

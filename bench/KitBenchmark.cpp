@@ -40,14 +40,15 @@ void knobPaint (benchmark::State& state, bool rebuild)
 
         for (const auto& item : sparkkit::knobLayout (fonts(), sparkkit::Finish::pearl, sparkkit::KnobSize::large,
                                                       centre, 150.0f, texts, {}, juce::Colour (0xFF7FE8D9),
-                                                      painter.insideInk()).texts)
+                                                      painter.insideInk())
+                                    .texts)
             item.draw (g);
     }
 
     state.counters["rebuilds"] = painter.rebuilds;
 }
 
-void knobCached (benchmark::State& state)  { knobPaint (state, false); }
+void knobCached (benchmark::State& state) { knobPaint (state, false); }
 void knobRebuilt (benchmark::State& state) { knobPaint (state, true); }
 
 /** One paint of the reduction meter from its cached backdrop, the bar moving. */

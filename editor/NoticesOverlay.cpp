@@ -82,7 +82,10 @@ void Overlay::build()
     closeButton->setColour (juce::TextButton::buttonColourId, buttonColour);
     closeButton->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFFFFFFF));
     closeButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    closeButton->onClick = [this] { dismiss(); };
+    closeButton->onClick = [this]
+    {
+        dismiss();
+    };
     addAndMakeVisible (*closeButton);
 }
 
@@ -106,15 +109,15 @@ void Overlay::dismiss()
 
     // Freed later, not here: dismiss() runs inside the Close button's own click.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<juce::Component> (this)]
-    {
-        auto* overlay = dynamic_cast<Overlay*> (weak.get());
+                                     {
+                                         auto* overlay = dynamic_cast<Overlay*> (weak.get());
 
-        if (overlay == nullptr || overlay->isVisible())
-            return;
+                                         if (overlay == nullptr || overlay->isVisible())
+                                             return;
 
-        overlay->closeButton.reset();
-        overlay->textArea.reset();
-    });
+                                         overlay->closeButton.reset();
+                                         overlay->textArea.reset();
+                                     });
 }
 
 void Overlay::paint (juce::Graphics& g)

@@ -115,8 +115,7 @@ veduv::Layout VeduvEditor::Content::layout() const
 
     veduv::Layout result;
     result.texts.push_back ({ "HUSHLET", bold, { 24.0f, 21.0f, w1, 14.0f }, juce::Justification::centredLeft, colours.text });
-    result.texts.push_back ({ "DE-ESSER", regular, { x2, 21.0f, 234.0f - x2, 14.0f }, juce::Justification::centredLeft,
-                              colours.textDim });
+    result.texts.push_back ({ "DE-ESSER", regular, { x2, 21.0f, 234.0f - x2, 14.0f }, juce::Justification::centredLeft, colours.textDim });
 
     if (owner.wordmark.isValid())
         result.shapes.push_back ({ { 24.0f, 8.0f, 10.0f * (float) owner.wordmark.getWidth() / (float) owner.wordmark.getHeight(), 10.0f } });
@@ -185,11 +184,20 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", 22.0f, { 178, 572 },
               "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
 
-    amountKnob->valueText = [] (double v) { return DESSParams::percentText ((float) v); };
-    amountKnob->detailText = [] (double v) { return DESSParams::amountMeaning ((float) v); };
+    amountKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
+    amountKnob->detailText = [] (double v)
+    {
+        return DESSParams::amountMeaning ((float) v);
+    };
     amountKnob->texts.minLabel = "OFF";
     amountKnob->texts.maxLabel = "MAX";
-    mixKnob->valueText = [] (double v) { return DESSParams::percentText ((float) v); };
+    mixKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
 
     makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
                 { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
@@ -232,13 +240,19 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     {
         content.addAndMakeVisible (header.key);
         auto& key = header.key;
-        key.onClick = [this, &key] { headerKeyClicked (key.getName()); };
+        key.onClick = [this, &key]
+        {
+            headerKeyClicked (key.getName());
+        };
         key.setBounds (header.bounds);
     }
 
     content.addAndMakeVisible (presetField);
     presetField.setBounds (304, 6, 216, 28);
-    presetField.onClick = [this] { showPresetMenu (false, presetField); };
+    presetField.onClick = [this]
+    {
+        showPresetMenu (false, presetField);
+    };
     presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
 
     for (const auto& header : headerKeys)
@@ -256,15 +270,27 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     content.addAndMakeVisible (engageKey);
     engageKey.setBounds (800, 552, 136, 40);
-    engageKey.onClick = [this] { toggleEngage(); };
-    engageKey.onPopup = [this] { showLearnMenu (DESSParams::ids::bypass); };
+    engageKey.onClick = [this]
+    {
+        toggleEngage();
+    };
+    engageKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::bypass);
+    };
     engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
     bypassParam = parameterFor (processor, DESSParams::ids::bypass);
 
     content.addAndMakeVisible (listenKey);
     listenKey.setBounds (360, 558, 112, 28);
-    listenKey.onClick = [this] { toggleListen(); };
-    listenKey.onPopup = [this] { showLearnMenu (DESSParams::ids::listen); };
+    listenKey.onClick = [this]
+    {
+        toggleListen();
+    };
+    listenKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::listen);
+    };
     listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
                           "Turn it off to hear the result.");
 
@@ -272,7 +298,10 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
         parameter->addListener (this);
 
     setWantsKeyboardFocus (true);
-    processor.midiLearn.onStateChange = [this] { learnStateChanged(); };
+    processor.midiLearn.onStateChange = [this]
+    {
+        learnStateChanged();
+    };
 
     setOpaque (true);
     setResizable (true, false);
@@ -293,7 +322,10 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     const float scale = windowsize::load (productKey);
     setSize (juce::roundToInt (canvasWidth * scale), juce::roundToInt (canvasHeight * scale));
 
-    saveSize.onSave = [this] { windowsize::save (productKey, (float) getWidth() / canvasWidth); };
+    saveSize.onSave = [this]
+    {
+        windowsize::save (productKey, (float) getWidth() / canvasWidth);
+    };
     ready = true;
 
     updateTimer();
@@ -335,7 +367,10 @@ void VeduvEditor::makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char
                                     juce::ModifierKeys::altModifier);
 
     const juce::String id (parameterId);
-    knob.onPopup = [this, id] { showLearnMenu (id); };
+    knob.onPopup = [this, id]
+    {
+        showLearnMenu (id);
+    };
     content.addAndMakeVisible (knob);
 }
 
@@ -356,7 +391,10 @@ void VeduvEditor::makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const 
         setParam (id.toRawUTF8(), (float) index);
         refreshKeys();
     };
-    keys.onPopup = [this, id] { showLearnMenu (id); };
+    keys.onPopup = [this, id]
+    {
+        showLearnMenu (id);
+    };
     content.addAndMakeVisible (keys);
 }
 
@@ -728,7 +766,7 @@ bool VeduvEditor::keyPressed (const juce::KeyPress& key)
         const auto c = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
         const auto t = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
 
-        const bool isY = c == 'Y' || t == 'Y' || t == 25;  // ctrl+Y may arrive as the control character
+        const bool isY = c == 'Y' || t == 'Y' || t == 25; // ctrl+Y may arrive as the control character
         const bool isZ = c == 'Z' || t == 'Z' || t == 26;
 
         if (isY || (isZ && mods.isShiftDown()))
@@ -872,10 +910,10 @@ void VeduvEditor::showPresetMenu (bool withFileItems, juce::Component& target)
     juce::Component::SafePointer<VeduvEditor> safe (this);
 
     menu.showMenuAsync (menuOptions (target), [safe] (int id)
-    {
-        if (safe != nullptr)
-            safe->chooseMainItem (id);
-    });
+                        {
+                            if (safe != nullptr)
+                                safe->chooseMainItem (id);
+                        });
 }
 
 juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
@@ -926,9 +964,9 @@ juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
                                                                  juce::String ("*") + DESSPresetFile::extension,
                                                                  juce::File::FollowSymlinks::yes);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
-    });
+               {
+                   return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+               });
     userPresetFiles = files;
 
     juce::PopupMenu user;
@@ -1033,10 +1071,10 @@ void VeduvEditor::showSettingsMenu()
     juce::Component::SafePointer<VeduvEditor> safe (this);
 
     menu.showMenuAsync (menuOptions (settingsKey), [safe] (int id)
-    {
-        if (safe != nullptr)
-            safe->chooseSettingsItem (id);
-    });
+                        {
+                            if (safe != nullptr)
+                                safe->chooseSettingsItem (id);
+                        });
 }
 
 juce::PopupMenu VeduvEditor::buildSettingsMenu()
@@ -1131,12 +1169,18 @@ VeduvEditor::ChooserRequest VeduvEditor::loadRequest()
 
 void VeduvEditor::launchSaveChooser()
 {
-    launchChooser (saveRequest(), [this] (const juce::File& file) { savePresetFile (file); });
+    launchChooser (saveRequest(), [this] (const juce::File& file)
+                   {
+                       savePresetFile (file);
+                   });
 }
 
 void VeduvEditor::launchLoadChooser()
 {
-    launchChooser (loadRequest(), [this] (const juce::File& file) { loadPresetFile (file); });
+    launchChooser (loadRequest(), [this] (const juce::File& file)
+                   {
+                       loadPresetFile (file);
+                   });
 }
 
 void VeduvEditor::launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> callback)
@@ -1145,9 +1189,9 @@ void VeduvEditor::launchChooser (const ChooserRequest& request, std::function<vo
     juce::Component::SafePointer<VeduvEditor> safe (this);
 
     chooser->launchAsync (request.flags, [safe, callback] (const juce::FileChooser& finished)
-    {
-        deliverChoice (safe, finished.getResult(), callback);
-    });
+                          {
+                              deliverChoice (safe, finished.getResult(), callback);
+                          });
 }
 
 void VeduvEditor::deliverChoice (const juce::Component::SafePointer<VeduvEditor>& editor, const juce::File& result,
@@ -1225,10 +1269,10 @@ void VeduvEditor::showLearnMenu (const juce::String& parameterId)
     juce::Component::SafePointer<VeduvEditor> safe (this);
 
     menu.showMenuAsync (options, [safe, parameterId] (int result)
-    {
-        if (result > 0 && safe != nullptr)
-            safe->learnChosen (parameterId, result);
-    });
+                        {
+                            if (result > 0 && safe != nullptr)
+                                safe->learnChosen (parameterId, result);
+                        });
 }
 
 void VeduvEditor::learnChosen (const juce::String& parameterId, int result)

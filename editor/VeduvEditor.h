@@ -213,7 +213,10 @@ public:
     juce::Array<juce::File> userPresetFiles;
 
     /** Milliseconds for the timer's time steps; replaceable so tests need not wait. */
-    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<double()> clock = []
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    };
 
     /** The user area of the display the editor is on; none when there is no
         display. Replaceable so tests can stand in for a display. */

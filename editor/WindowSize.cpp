@@ -46,10 +46,10 @@ juce::PropertiesFile::Options options (const juce::String& productKey)
     o.applicationName = productKey;
     o.filenameSuffix = ".settings";
     o.folderName = "Tarnby";
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // An absolute folder name replaces the framework's default place (~/Tarnby).
     o.folderName = configHome().getChildFile ("Tarnby").getFullPathName();
-   #endif
+#endif
     o.osxLibrarySubFolder = "Application Support";
     o.millisecondsBeforeSaving = 0;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
@@ -61,7 +61,7 @@ float load (const juce::String& productKey)
     auto o = options (productKey);
     auto text = value (o);
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // Earlier versions kept the file in ~/Tarnby: read it there until the first save
     // writes the new place, so the user's size is not lost.
     if (! o.getDefaultFile().existsAsFile())
@@ -70,7 +70,7 @@ float load (const juce::String& productKey)
         legacy.folderName = "Tarnby";
         text = value (legacy);
     }
-   #endif
+#endif
 
     // An empty value counts as nothing stored, like a missing key.
     if (text.trim().isEmpty())

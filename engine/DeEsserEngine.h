@@ -40,9 +40,9 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
-    int getNumChannels() const noexcept   { return numChannels; }
-    int getMaxBlockSize() const noexcept  { return maxBlockSize; }
-    bool isPrepared() const noexcept      { return prepared; }
+    int getNumChannels() const noexcept { return numChannels; }
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+    bool isPrepared() const noexcept { return prepared; }
 
     /** The cutter's high-band response at the centre of the voice band. */
     std::complex<double> getCentreResponse() const noexcept { return centreResponse; }

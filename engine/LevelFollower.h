@@ -28,12 +28,12 @@ public:
         when the sample completed a 64-sample block and the means may have moved. */
     bool push (float left, float right) noexcept;
 
-    double getShortMean() const noexcept    { return shortMean; }
-    double getShortWindow() const noexcept  { return shortWindow; }
+    double getShortMean() const noexcept { return shortMean; }
+    double getShortWindow() const noexcept { return shortWindow; }
     /** Gated mean square over the long window. */
-    double getLongMean() const noexcept     { return longMean; }
+    double getLongMean() const noexcept { return longMean; }
     /** Samples the long window spans; 0 until the first long-term reading. */
-    double getLongWindow() const noexcept   { return longWindow; }
+    double getLongWindow() const noexcept { return longWindow; }
 
 private:
     double sampleRate = 48000.0;

@@ -13,10 +13,10 @@ namespace
 constexpr float disabledAlpha = 0.45f;
 constexpr float captionKerning = 0.14f;
 constexpr float fittedKerning = 0.1f;
-constexpr float captionFloor = 0.72f;   // a caption never shrinks below this share of its size
-constexpr float captionMargin = 8.0f;   // horizontal room a caption leaves inside its area
-constexpr float lineShrink = 0.92f;     // each line of a two-line caption
-constexpr float brightAccent = 0.62f;   // above this perceived brightness an accent takes dark ink
+constexpr float captionFloor = 0.72f; // a caption never shrinks below this share of its size
+constexpr float captionMargin = 8.0f; // horizontal room a caption leaves inside its area
+constexpr float lineShrink = 0.92f;   // each line of a two-line caption
+constexpr float brightAccent = 0.62f; // above this perceived brightness an accent takes dark ink
 
 const juce::Colour pearlInk { 0xFF24262C };
 const juce::Colour darkOnAccent { 0xFF15171B };
@@ -161,8 +161,8 @@ juce::Colour lampColour (Finish finish, bool lit, juce::Colour accent)
         switch (finish)
         {
             case Finish::pearl:
-            case Finish::pill:  return isBright (accent, brightAccent) ? darkOnAccent : juce::Colours::white;
-            case Finish::dark:  return accent.darker (0.1f);
+            case Finish::pill: return isBright (accent, brightAccent) ? darkOnAccent : juce::Colours::white;
+            case Finish::dark: return accent.darker (0.1f);
             case Finish::outline:
             case Finish::glass:
             case Finish::glassPearl: break;
@@ -173,12 +173,12 @@ juce::Colour lampColour (Finish finish, bool lit, juce::Colour accent)
 
     switch (finish)
     {
-        case Finish::pearl:      return juce::Colours::black.withAlpha (0.22f);
+        case Finish::pearl: return juce::Colours::black.withAlpha (0.22f);
         case Finish::glass:
         case Finish::glassPearl: return juce::Colours::white.withAlpha (0.35f);
         case Finish::dark:
         case Finish::pill:
-        case Finish::outline:    break;
+        case Finish::outline: break;
     }
 
     return juce::Colours::white.withAlpha (0.18f);
@@ -351,7 +351,10 @@ juce::Rectangle<float> Draw::snapToPixels (juce::Rectangle<float> area, float pi
 {
     const float k = juce::jmax (pixelScale, 0.25f);
     // std::round takes halves away from zero.
-    const auto snap = [k] (float v) { return std::round (v * k) / k; };
+    const auto snap = [k] (float v)
+    {
+        return std::round (v * k) / k;
+    };
     return { snap (area.getX()), snap (area.getY()), snap (area.getWidth()), snap (area.getHeight()) };
 }
 
@@ -359,8 +362,8 @@ float Draw::bodyRadius (Finish finish, float h)
 {
     switch (finish)
     {
-        case Finish::dark:    return juce::jmin (0.22f * h, 5.0f);
-        case Finish::pill:    return 0.5f * h;
+        case Finish::dark: return juce::jmin (0.22f * h, 5.0f);
+        case Finish::pill: return 0.5f * h;
         case Finish::outline: return juce::jmin (0.28f * h, 6.0f);
         case Finish::glass:
         case Finish::pearl:
@@ -380,8 +383,14 @@ void Draw::keyBody (juce::Graphics& g, Finish finish, juce::Rectangle<float> are
         body.translate (0.0f, 0.5f);
 
     const float a = alphaFor (state);
-    const auto black = [a] (float alpha) { return juce::Colours::black.withAlpha (alpha * a); };
-    const auto white = [a] (float alpha) { return juce::Colours::white.withAlpha (alpha * a); };
+    const auto black = [a] (float alpha)
+    {
+        return juce::Colours::black.withAlpha (alpha * a);
+    };
+    const auto white = [a] (float alpha)
+    {
+        return juce::Colours::white.withAlpha (alpha * a);
+    };
 
     switch (finish)
     {

@@ -29,9 +29,7 @@ juce::Rectangle<float> EngageKey::circleBox() const
 Layout EngageKey::layout() const
 {
     Layout result;
-    result.texts.push_back ({ "ENGAGE", fonts.get (true, 11.0f, 0.16f),
-                              { 0.0f, 0.0f, (float) getWidth() - 50.0f, (float) getHeight() },
-                              juce::Justification::centredRight, palette().text });
+    result.texts.push_back ({ "ENGAGE", fonts.get (true, 11.0f, 0.16f), { 0.0f, 0.0f, (float) getWidth() - 50.0f, (float) getHeight() }, juce::Justification::centredRight, palette().text });
     result.shapes.push_back ({ circleBox() });
     return result;
 }

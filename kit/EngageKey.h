@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/look/Fonts.h"
-#include "kit/PopupClick.h"
 #include "kit/HeaderLayout.h"
+#include "kit/PopupClick.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

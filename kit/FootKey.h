@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/PopupClick.h"
 #include "kit/Key.h"
+#include "kit/PopupClick.h"
 
 #include <functional>
 

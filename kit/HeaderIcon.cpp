@@ -51,8 +51,7 @@ void drawIcon (juce::Graphics& g, Icon icon, juce::Rectangle<float> box, juce::C
             break;
 
         case Icon::save:
-            addPolyline (path, { P (cx - 7 * u, cy - 7 * u), P (cx + 4 * u, cy - 7 * u), P (cx + 7 * u, cy - 4 * u),
-                                 P (cx + 7 * u, cy + 7 * u), P (cx - 7 * u, cy + 7 * u) }, true);
+            addPolyline (path, { P (cx - 7 * u, cy - 7 * u), P (cx + 4 * u, cy - 7 * u), P (cx + 7 * u, cy - 4 * u), P (cx + 7 * u, cy + 7 * u), P (cx - 7 * u, cy + 7 * u) }, true);
             addPolyline (path, { P (cx - 4 * u, cy - 7 * u), P (cx - 4 * u, cy - 3 * u), P (cx + 3 * u, cy - 3 * u),
                                  P (cx + 3 * u, cy - 7 * u) });
             addPolyline (path, { P (cx - 4 * u, cy + 7 * u), P (cx - 4 * u, cy + 2 * u), P (cx + 4 * u, cy + 2 * u),

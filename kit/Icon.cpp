@@ -88,7 +88,10 @@ juce::Path iconPath (Icon icon, juce::Rectangle<float> box)
         {
             const float twigAngle = juce::degreesToRadians (43.0f);
             // A direction clockwise from straight up, y growing downward.
-            const auto towards = [] (float angle) { return P (std::sin (angle), -std::cos (angle)); };
+            const auto towards = [] (float angle)
+            {
+                return P (std::sin (angle), -std::cos (angle));
+            };
 
             for (int arm = 0; arm < 6; ++arm)
             {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "kit/PopupClick.h"
 #include "kit/Finish.h"
 #include "kit/KitFonts.h"
 #include "kit/KnobPainter.h"
 #include "kit/KnobSize.h"
 #include "kit/KnobTexts.h"
 #include "kit/Layout.h"
+#include "kit/PopupClick.h"
 #include "kit/State.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -11,17 +11,17 @@ namespace sparkkit
 struct KnobGeometry
 {
     float diameter = 0.0f;
-    float trackRadius = 0.0f;  // radius of the track and of the value arc
+    float trackRadius = 0.0f; // radius of the track and of the value arc
     float trackWidth = 0.0f;
-    float arcWidth = 0.0f;     // width of the value arc
-    float glowWidth = 0.0f;    // width of the arc's glow; 0 means no glow
-    float discRadius = 0.0f;   // the knob body
-    float pointerFrom = 0.0f;  // pointer ends, as fractions of discRadius
+    float arcWidth = 0.0f;    // width of the value arc
+    float glowWidth = 0.0f;   // width of the arc's glow; 0 means no glow
+    float discRadius = 0.0f;  // the knob body
+    float pointerFrom = 0.0f; // pointer ends, as fractions of discRadius
     float pointerTo = 0.0f;
     float pointerWidth = 0.0f;
-    float dotRadius = 0.0f;    // dot pointers
-    float shadow = 0.0f;       // drop-shadow size
-    float faceRadius = 0.0f;   // the inner face of the glassPearl finish
+    float dotRadius = 0.0f;  // dot pointers
+    float shadow = 0.0f;     // drop-shadow size
+    float faceRadius = 0.0f; // the inner face of the glassPearl finish
 
     static KnobGeometry make (Finish finish, float diameter, KnobSize size);
 };

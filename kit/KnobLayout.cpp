@@ -17,7 +17,7 @@ struct Metrics
     float outlineValueFactor, valueFactor, valueWidthFactor, unitFont, endLabelFont;
 };
 
-constexpr Metrics largeMetrics  { 12.5f, 26.0f, 17.0f, 3.0f, 10.5f, 14.0f, 6.0f, 0.17f, 0.40f, 1.3f, 10.0f, 9.5f };
+constexpr Metrics largeMetrics { 12.5f, 26.0f, 17.0f, 3.0f, 10.5f, 14.0f, 6.0f, 0.17f, 0.40f, 1.3f, 10.0f, 9.5f };
 constexpr Metrics mediumMetrics { 11.0f, 21.0f, 12.5f, 2.0f, 9.5f, 12.0f, 3.0f, 0.24f, 0.56f, 1.4f, 8.0f, 8.5f };
 
 const juce::Colour haloBlack = juce::Colours::black.withAlpha (0.42f);
@@ -78,7 +78,7 @@ Layout knobLayout (const KitFonts& fonts, Finish finish, KnobSize size, juce::Po
 
         const auto geometry = KnobGeometry::make (finish, d, size);
         const float R = finish == Finish::outline ? 0.96f * r
-                      : (finish == Finish::glassPearl ? geometry.faceRadius : geometry.discRadius);
+                                                  : (finish == Finish::glassPearl ? geometry.faceRadius : geometry.discRadius);
         float K = finish == Finish::outline ? m.outlineValueFactor * d : m.valueFactor * R;
 
         // A wide number shrinks to fit the body, but not below 55 %: past that it

@@ -49,14 +49,14 @@ public:
     juce::Colour accent;
     float startAngle = 1.25f * juce::MathConstants<float>::pi;
     float endAngle = 2.75f * juce::MathConstants<float>::pi;
-    juce::Image baseImage;    // the cached static layers
-    juce::Image sheenImage;   // drawn over the pointer; only the dark finish has one
+    juce::Image baseImage;  // the cached static layers
+    juce::Image sheenImage; // drawn over the pointer; only the dark finish has one
     float cacheScale = 0.0f;
     float cacheDiameter = 0.0f;
-    float baseSize = 0.0f;    // side of baseImage in logical pixels
+    float baseSize = 0.0f; // side of baseImage in logical pixels
     float sheenSize = 0.0f;
     int cacheFinish = -1;
-    int rebuilds = 0;         // how often the cache was rebuilt
+    int rebuilds = 0; // how often the cache was rebuilt
 
 private:
     void paintTicks (juce::Graphics& g, juce::Point<float> C, float outer, float shortLength, float longLength,

@@ -104,14 +104,10 @@ Layout LedMeter::layout() const
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
 
     Layout result;
-    result.texts.push_back ({ label, fonts.get (true, 11.0f, 0.16f), { x, 2.0f, w, 14.0f },
-                              juce::Justification::centred, colours.text });
-    result.texts.push_back ({ readoutText (readout), fonts.get (false, 10.0f, 0.1f), { x, y + h - 15.0f, w, 13.0f },
-                              juce::Justification::centred, colours.textDim });
-    result.texts.push_back ({ "L", fonts.get (true, 7.5f, 0.0f), { 0.0f, h / 2.0f - 10.0f, 8.0f, 10.0f },
-                              juce::Justification::centredLeft, colours.textDim });
-    result.texts.push_back ({ "R", fonts.get (true, 7.5f, 0.0f), { 0.0f, h / 2.0f - 1.0f, 8.0f, 10.0f },
-                              juce::Justification::centredLeft, colours.textDim });
+    result.texts.push_back ({ label, fonts.get (true, 11.0f, 0.16f), { x, 2.0f, w, 14.0f }, juce::Justification::centred, colours.text });
+    result.texts.push_back ({ readoutText (readout), fonts.get (false, 10.0f, 0.1f), { x, y + h - 15.0f, w, 13.0f }, juce::Justification::centred, colours.textDim });
+    result.texts.push_back ({ "L", fonts.get (true, 7.5f, 0.0f), { 0.0f, h / 2.0f - 10.0f, 8.0f, 10.0f }, juce::Justification::centredLeft, colours.textDim });
+    result.texts.push_back ({ "R", fonts.get (true, 7.5f, 0.0f), { 0.0f, h / 2.0f - 1.0f, 8.0f, 10.0f }, juce::Justification::centredLeft, colours.textDim });
     result.shapes.push_back ({ bounds });
     return result;
 }

@@ -42,7 +42,7 @@ public:
 
     Fonts fonts;
     juce::String label;
-    float left = -100.0f;    // displayed levels, dB
+    float left = -100.0f; // displayed levels, dB
     float right = -100.0f;
     float readout = -100.0f; // the louder of the two, dB
 

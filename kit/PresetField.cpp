@@ -32,11 +32,8 @@ Layout PresetField::layout() const
     const float nameWidth = juce::jmax (0.0f, juce::jmax (0.0f, right - (x + 12.0f)) - (26.0f + badgeWidth + 4.0f));
 
     Layout result;
-    result.texts.push_back ({ name.toUpperCase(), fonts.get (true, 13.0f, 0.06f), { x + 12.0f, y, nameWidth, h },
-                              juce::Justification::centredLeft, colours.text });
-    result.texts.push_back ({ badgeText, badgeFont,
-                              { right - 12.0f - (badgeWidth + 4.0f), y, juce::jmax (0.0f, badgeWidth + 4.0f), h },
-                              juce::Justification::centredRight, colours.textDim });
+    result.texts.push_back ({ name.toUpperCase(), fonts.get (true, 13.0f, 0.06f), { x + 12.0f, y, nameWidth, h }, juce::Justification::centredLeft, colours.text });
+    result.texts.push_back ({ badgeText, badgeFont, { right - 12.0f - (badgeWidth + 4.0f), y, juce::jmax (0.0f, badgeWidth + 4.0f), h }, juce::Justification::centredRight, colours.textDim });
     result.shapes.push_back ({ bounds });
     return result;
 }

@@ -80,10 +80,8 @@ veduv::Layout ReductionMeter::layout() const
     const float w = (float) getWidth();
 
     veduv::Layout result;
-    result.texts.push_back ({ "REDUCTION", fonts.get (true, 11.0f, 0.16f), { 0.0f, 228.0f, w, 14.0f },
-                              juce::Justification::centred, colours.text });
-    result.texts.push_back ({ readoutText (held), fonts.get (false, 12.0f, 0.1f), { 0.0f, 246.0f, w, 16.0f },
-                              juce::Justification::centred, colours.textDim });
+    result.texts.push_back ({ "REDUCTION", fonts.get (true, 11.0f, 0.16f), { 0.0f, 228.0f, w, 14.0f }, juce::Justification::centred, colours.text });
+    result.texts.push_back ({ readoutText (held), fonts.get (false, 12.0f, 0.1f), { 0.0f, 246.0f, w, 16.0f }, juce::Justification::centred, colours.textDim });
     result.shapes.push_back ({ { troughX(), 0.0f, 44.0f, 220.0f } });
     return result;
 }

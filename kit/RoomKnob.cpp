@@ -42,12 +42,10 @@ sparkkit::Layout RoomKnob::kitLayout() const
     const auto halo = juce::Colours::black.withAlpha (0.42f);
 
     sparkkit::Layout result;
-    result.texts.push_back ({ name.toUpperCase(), fonts.get (true, 11.0f, 0.16f), { cx - 40.0f, cy - r - 15.0f, 80.0f, 14.0f },
-                              juce::Justification::centred, isEnabled() ? colours.text : colours.textDim, false, halo });
+    result.texts.push_back ({ name.toUpperCase(), fonts.get (true, 11.0f, 0.16f), { cx - 40.0f, cy - r - 15.0f, 80.0f, 14.0f }, juce::Justification::centred, isEnabled() ? colours.text : colours.textDim, false, halo });
 
     const auto value = valueText ? valueText (getValue()).toUpperCase() : juce::String();
-    result.texts.push_back ({ value, fonts.get (false, 10.0f, 0.1f), { cx - 40.0f, cy + r + 3.0f, 80.0f, 13.0f },
-                              juce::Justification::centred, colours.textDim, false, halo });
+    result.texts.push_back ({ value, fonts.get (false, 10.0f, 0.1f), { cx - 40.0f, cy + r + 3.0f, 80.0f, 13.0f }, juce::Justification::centred, colours.textDim, false, halo });
 
     result.shapes.push_back ({ cx - r, cy - r, diameter, diameter });
     return result;

@@ -36,7 +36,10 @@ public:
     dess::UndoHistory* undoHold = nullptr;
     double lastWheelMs = -1.0e9;
     /** Milliseconds for the wheel's burst timing; replaceable so tests need not sleep. */
-    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<double()> clock = []
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomKnob)

@@ -9,9 +9,9 @@ namespace sparkkit
     their layout records, and paint exactly these. */
 struct TextItem
 {
-    juce::String text;            // drawn verbatim
+    juce::String text; // drawn verbatim
     juce::Font font;
-    juce::Rectangle<float> area;  // component coordinates
+    juce::Rectangle<float> area; // component coordinates
     int justification = juce::Justification::centred;
     juce::Colour colour;
     bool halo = false;

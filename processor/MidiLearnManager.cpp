@@ -64,12 +64,12 @@ void MidiLearnManager::applyPendingValues()
     const auto scope = pendingFifo.read (pendingFifo.getNumReady());
 
     scope.forEach ([this] (int index)
-    {
-        const auto& entry = pending[static_cast<size_t> (index)];
+                   {
+                       const auto& entry = pending[static_cast<size_t> (index)];
 
-        if (entry.parameter != nullptr)
-            entry.parameter->setValueNotifyingHost (entry.value);
-    });
+                       if (entry.parameter != nullptr)
+                           entry.parameter->setValueNotifyingHost (entry.value);
+                   });
 }
 
 void MidiLearnManager::timerCallback()
@@ -114,9 +114,9 @@ void MidiLearnManager::completeLearn (const juce::String& paramId)
 
     // A controller drives one parameter, and a parameter has one controller.
     std::erase_if (mappings, [&] (const Mapping& m)
-    {
-        return (m.cc == learnedCc && m.channel == learnedChannel) || m.paramId == paramId;
-    });
+                   {
+                       return (m.cc == learnedCc && m.channel == learnedChannel) || m.paramId == paramId;
+                   });
 
     mappings.push_back ({ learnedCc, learnedChannel, paramId });
     rebuildAtomicTable();
@@ -126,7 +126,11 @@ void MidiLearnManager::completeLearn (const juce::String& paramId)
 
 void MidiLearnManager::removeMapping (const juce::String& paramId)
 {
-    if (std::erase_if (mappings, [&] (const Mapping& m) { return m.paramId == paramId; }) > 0)
+    if (std::erase_if (mappings, [&] (const Mapping& m)
+                       {
+                           return m.paramId == paramId;
+                       })
+        > 0)
     {
         rebuildAtomicTable();
         saveToState();

@@ -21,7 +21,13 @@ public:
         juce::String paramId;
     };
 
-    enum class State { Idle = 0, Waiting = 1, Caught = 2, Learned = 3 };
+    enum class State
+    {
+        Idle = 0,
+        Waiting = 1,
+        Caught = 2,
+        Learned = 3
+    };
 
     static constexpr int fifoSize = 512;
 

@@ -13,16 +13,28 @@ juce::AudioParameterFloatAttributes percent()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("%")
-        .withStringFromValueFunction ([] (float value, int) { return percentText (value); })
-        .withValueFromStringFunction ([] (const juce::String& text) { return percentValue (text); });
+        .withStringFromValueFunction ([] (float value, int)
+                                      {
+                                          return percentText (value);
+                                      })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      {
+                                          return percentValue (text);
+                                      });
 }
 
 juce::AudioParameterFloatAttributes decibels()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("dB")
-        .withStringFromValueFunction ([] (float value, int) { return decibelText (value); })
-        .withValueFromStringFunction ([] (const juce::String& text) { return decibelValue (text); });
+        .withStringFromValueFunction ([] (float value, int)
+                                      {
+                                          return decibelText (value);
+                                      })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      {
+                                          return decibelValue (text);
+                                      });
 }
 
 juce::ParameterID idOf (const char* id)
@@ -81,10 +93,14 @@ float decibelValue (const juce::String& text)
 
 juce::String amountMeaning (float value)
 {
-    if (value <= 0.005f) return "OFF";
-    if (value < 0.3f)    return "LIGHT";
-    if (value < 0.6f)    return "SMOOTH";
-    if (value < 0.85f)   return "FIRM";
+    if (value <= 0.005f)
+        return "OFF";
+    if (value < 0.3f)
+        return "LIGHT";
+    if (value < 0.6f)
+        return "SMOOTH";
+    if (value < 0.85f)
+        return "FIRM";
     return "HEAVY";
 }
 

@@ -36,8 +36,14 @@ DESSProcessor::DESSProcessor()
 
     // Listening is a monitoring switch, never part of a stored state.
     undoHistory.exclude (DESSParams::ids::listen);
-    undoHistory.captureTag = [this] { return presetTag(); };
-    undoHistory.applyTag = [this] (const juce::String& tag) { applyPresetTag (tag); };
+    undoHistory.captureTag = [this]
+    {
+        return presetTag();
+    };
+    undoHistory.applyTag = [this] (const juce::String& tag)
+    {
+        applyPresetTag (tag);
+    };
 }
 
 DESSProcessor::~DESSProcessor() = default;

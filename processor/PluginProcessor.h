@@ -15,19 +15,23 @@
 class DESSProcessor : public juce::AudioProcessor
 {
 public:
-    enum class Slot { A = 0, B = 1 };
+    enum class Slot
+    {
+        A = 0,
+        B = 1
+    };
 
     DESSProcessor();
     ~DESSProcessor() override;
 
     //==============================================================================
     const juce::String getName() const override;
-    bool acceptsMidi() const override        { return true; }
-    bool producesMidi() const override       { return false; }
-    bool isMidiEffect() const override       { return false; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.3; }
 
-    bool hasEditor() const override          { return true; }
+    bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
@@ -93,7 +97,17 @@ public:
 
 private:
     // Positions in the host order of the parameters.
-    enum class Raw { amount, voice, speed, listen, mix, input, output, bypass };
+    enum class Raw
+    {
+        amount,
+        voice,
+        speed,
+        listen,
+        mix,
+        input,
+        output,
+        bypass
+    };
 
     float raw (Raw index) const noexcept { return rawValues[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
     void setIdentity (juce::uint32 program, const juce::String& name);

@@ -38,8 +38,8 @@ int chooseBits (const juce::String& type, int requested, int inputBits, juce::St
     {
         if (! possible.contains (requested))
             error = AudioFileTypes::displayName (type) + " files cannot hold " + juce::String (requested)
-                    + "-bit samples (" + juce::String (possible.getFirst()) + " to "
-                    + juce::String (possible.getLast()) + " bits).";
+                  + "-bit samples (" + juce::String (possible.getFirst()) + " to "
+                  + juce::String (possible.getLast()) + " bits).";
         return requested;
     }
 
@@ -120,7 +120,7 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 {
     std::error_code error;
     return a.exists() && b.exists()
-           && std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+        && std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
 
 } // namespace
@@ -155,7 +155,9 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     };
 
     const auto inputFailure = [&] (const juce::String& what)
-    { return fail (RenderReport::Failure::input, quoted (job.input) + " " + what); };
+    {
+        return fail (RenderReport::Failure::input, quoted (job.input) + " " + what);
+    };
 
     //==============================================================================
     if (! job.input.existsAsFile())
@@ -194,7 +196,9 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     //==============================================================================
     const auto outputFailure = [&] (const juce::String& what)
-    { return fail (RenderReport::Failure::output, quoted (job.output) + " " + what); };
+    {
+        return fail (RenderReport::Failure::output, quoted (job.output) + " " + what);
+    };
 
     if (isSameFile (job.input, job.output))
         return outputFailure ("is the input file itself; inputs are never overwritten.");

@@ -19,7 +19,7 @@ namespace
 // The parameters the command line sets, in host order ("bypass" is the host's
 // switch and has no place in a batch).
 constexpr const char* settableIds[] = { DESSParams::ids::amount, DESSParams::ids::voice, DESSParams::ids::speed,
-                                        DESSParams::ids::mix,    DESSParams::ids::input, DESSParams::ids::output };
+                                        DESSParams::ids::mix, DESSParams::ids::input, DESSParams::ids::output };
 
 // Help texts from the parameters themselves, so the ranges and names shown are
 // the plug-in's.
@@ -117,7 +117,6 @@ void configure (CLI::App& app, Storage& s, CLI::Option*& listenFlag)
 }
 
 } // namespace
-
 
 std::string CommandLine::helpText()
 {
@@ -297,9 +296,9 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
         for (const auto& other : planned)
         {
             const auto sameAsInput = job.output == other.input
-                                     || (job.output.exists() && other.input.exists()
-                                         && std::filesystem::equivalent (job.output.getFullPathName().toStdString(),
-                                                                         other.input.getFullPathName().toStdString(), error));
+                                  || (job.output.exists() && other.input.exists()
+                                      && std::filesystem::equivalent (job.output.getFullPathName().toStdString(),
+                                                                      other.input.getFullPathName().toStdString(), error));
 
             if (sameAsInput)
                 return fail (ExitCodes::usage, "the output \"" + job.output.getFullPathName()

@@ -41,7 +41,8 @@ int run (int argc, const char* const* argv)
         for (const auto& id : settingTexts.getAllKeys())
             if (id != "bypass")
                 shown.add (id + " " + settingTexts[id]);
-        std::cout << "settings: " << shown.joinIntoString (", ") << "\n" << std::flush;
+        std::cout << "settings: " << shown.joinIntoString (", ") << "\n"
+                  << std::flush;
     }
 
     juce::int64 totalFrames = 0;
@@ -52,14 +53,15 @@ int run (int argc, const char* const* argv)
     const BatchRenderer batch (*resolved.settings, commandLine.jobs);
 
     const auto reports = batch.run (jobs, &progress, [&] (const RenderReport& report)
-    {
-        progress.clearLine();
+                                    {
+                                        progress.clearLine();
 
-        if (! report.ok())
-            std::cerr << "hushlet-render: " << report.message << "\n" << std::flush;
-        else if (! commandLine.json)
-            std::cout << ReportFormatter::text (report) << std::flush;
-    });
+                                        if (! report.ok())
+                                            std::cerr << "hushlet-render: " << report.message << "\n"
+                                                      << std::flush;
+                                        else if (! commandLine.json)
+                                            std::cout << ReportFormatter::text (report) << std::flush;
+                                    });
 
     progress.clearLine();
 

@@ -74,7 +74,7 @@ void ProgressDisplay::show (bool force)
     const auto fraction = juce::jlimit (0.0, 1.0, static_cast<double> (frames.load()) / static_cast<double> (totalFrames));
     const auto percent = static_cast<int> (fraction * 100.0);
     const auto status = juce::String (percent) + " %, " + juce::String (filesDone.load()) + " of "
-                        + juce::String (totalFiles) + " files done";
+                      + juce::String (totalFiles) + " files done";
 
     if (isTerminal)
     {

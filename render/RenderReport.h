@@ -6,7 +6,12 @@
 struct RenderReport
 {
     /** Which side failed: the exit code tells them apart. */
-    enum class Failure { none, input, output };
+    enum class Failure
+    {
+        none,
+        input,
+        output
+    };
 
     juce::File input, output;
     Failure failure = Failure::none;

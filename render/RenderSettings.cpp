@@ -77,7 +77,7 @@ juce::String setFromText (DESSProcessor& processor, const juce::String& id, cons
 
     if (plain < range.start - 1.0e-6f || plain > range.end + 1.0e-6f)
         return option + ": " + trimmed + " is outside " + parameter->getText (0.0f, 64) + " to "
-               + parameter->getText (1.0f, 64) + ".";
+             + parameter->getText (1.0f, 64) + ".";
 
     const auto wanted = parameter->getValueForText (trimmed);
     parameter->setValueNotifyingHost (wanted);

@@ -111,8 +111,7 @@ float LogoView::meanLuminance (const juce::Image& image, juce::Rectangle<int> ar
 float LogoView::darkenUnderDescriptor (float scale)
 {
     const auto ink = layout().texts.front().ink();
-    const auto region = ink.withX (ink.getX() - 8.0f).withWidth (ink.getWidth() + 16.0f)
-                           .withY (ink.getY() - 4.0f).withHeight (ink.getHeight() + 8.0f);
+    const auto region = ink.withX (ink.getX() - 8.0f).withWidth (ink.getWidth() + 16.0f).withY (ink.getY() - 4.0f).withHeight (ink.getHeight() + 8.0f);
 
     const float alpha = vignetteAlpha (meanLuminance (base, (region * scale).toNearestIntEdges()));
 
@@ -132,7 +131,10 @@ float LogoView::darkenUnderDescriptor (float scale)
 
 juce::Image LogoView::silhouetteGlow (float scale, juce::Point<float> origin, int width, int height) const
 {
-    const auto smallSide = [] (int side) { return side / 6 < 3 ? 2 : side / 6; };
+    const auto smallSide = [] (int side)
+    {
+        return side / 6 < 3 ? 2 : side / 6;
+    };
     juce::Image small (juce::Image::ARGB, smallSide (width), smallSide (height), true);
 
     {

@@ -85,8 +85,8 @@ const juce::Image& SceneArt::Scaled::imageFor (float scale)
     if (! cache.isValid() || std::abs (scale - cacheScale) > scaleTolerance)
     {
         const auto& source = (scale > 1.0f && image2x.isValid()) ? image2x
-                           : image1x.isValid()                    ? image1x
-                                                                  : image2x;
+                           : image1x.isValid()                   ? image1x
+                                                                 : image2x;
         const auto width = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
         const auto height = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
 

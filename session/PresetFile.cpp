@@ -56,7 +56,9 @@ bool replaceWholeFile (const juce::File& target, const juce::String& text)
 juce::File defaultFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Tarnby").getChildFile ("De-esser").getChildFile ("Presets");
+        .getChildFile ("Tarnby")
+        .getChildFile ("De-esser")
+        .getChildFile ("Presets");
 }
 
 juce::File ensureDefaultFolder()
@@ -186,8 +188,7 @@ Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* out)
     bool hasSettings = false;
 
     for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-        hasSettings = hasSettings || (child->getStringAttribute ("id").isNotEmpty()
-                                      && child->hasAttribute ("value") && isNumberText (child->getStringAttribute ("value")));
+        hasSettings = hasSettings || (child->getStringAttribute ("id").isNotEmpty() && child->hasAttribute ("value") && isNumberText (child->getStringAttribute ("value")));
 
     if (! hasSettings)
         return failure (file, name + " has no " + displayName + " settings in it, so it was not loaded.");

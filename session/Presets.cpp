@@ -65,13 +65,13 @@ const std::vector<int>& menuOrder()
 void apply (const Preset& preset, juce::AudioProcessorValueTreeState& tree)
 {
     DESSParams::setAllButBypass (tree.processor, [&preset] (const juce::RangedAudioParameter& parameter)
-    {
-        for (const auto& [id, value] : preset.settings)
-            if (parameter.getParameterID() == id)
-                return parameter.convertTo0to1 (value);
+                                 {
+                                     for (const auto& [id, value] : preset.settings)
+                                         if (parameter.getParameterID() == id)
+                                             return parameter.convertTo0to1 (value);
 
-        return parameter.getDefaultValue();
-    });
+                                     return parameter.getDefaultValue();
+                                 });
 }
 
 } // namespace DESSPresets

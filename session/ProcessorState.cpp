@@ -66,7 +66,8 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
 juce::uint32 programOrZero (int program)
 {
     return static_cast<size_t> (static_cast<unsigned> (program)) < DESSPresets::all().size()
-               ? static_cast<juce::uint32> (program) : 0u;
+             ? static_cast<juce::uint32> (program)
+             : 0u;
 }
 
 } // namespace
@@ -250,21 +251,21 @@ bool DESSProcessor::loadUserPresetState (const juce::XmlElement& element, const 
         const dess::UndoHistory::Hold hold (undoHistory);
 
         DESSParams::setAllButBypass (*this, [&state] (const juce::RangedAudioParameter& parameter)
-        {
-            // Parameters the file does not mention return to their defaults, and
-            // listening always ends.
-            const auto entry = state.getChildWithProperty ("id", parameter.getParameterID());
+                                     {
+                                         // Parameters the file does not mention return to their defaults, and
+                                         // listening always ends.
+                                         const auto entry = state.getChildWithProperty ("id", parameter.getParameterID());
 
-            if (entry.isValid() && entry.hasProperty ("value") && parameter.getParameterID() != DESSParams::ids::listen)
-            {
-                const auto value = static_cast<float> (entry.getProperty ("value"));
+                                         if (entry.isValid() && entry.hasProperty ("value") && parameter.getParameterID() != DESSParams::ids::listen)
+                                         {
+                                             const auto value = static_cast<float> (entry.getProperty ("value"));
 
-                if (std::isfinite (value))
-                    return parameter.convertTo0to1 (value);
-            }
+                                             if (std::isfinite (value))
+                                                 return parameter.convertTo0to1 (value);
+                                         }
 
-            return parameter.getDefaultValue();
-        });
+                                         return parameter.getDefaultValue();
+                                     });
     }
 
     setIdentity (programOrZero (state.getProperty (programProperty, 0)), name);

@@ -3,7 +3,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #if JUCE_MAC || JUCE_LINUX || JUCE_BSD
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace tarnby::update
@@ -25,15 +25,15 @@ juce::File makeDownloadFolder (const juce::String& productKey)
     const auto name = productKey + "-" + juce::String::toHexString (static_cast<juce::int64> (random.nextInt64())).toLowerCase();
     const auto folder = base.getNonexistentChildFile (name, {}, false);
 
-   #if JUCE_MAC || JUCE_LINUX || JUCE_BSD
+#if JUCE_MAC || JUCE_LINUX || JUCE_BSD
     // Made with its final mode in one step: there is no moment in which the
     // folder exists with wider permissions.
     if (mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0)
         return {};
-   #else
+#else
     if (! folder.createDirectory())
         return {};
-   #endif
+#endif
 
     return folder;
 }
@@ -101,12 +101,12 @@ juce::String launchInstaller (const juce::File& file)
 {
     juce::ChildProcess process;
 
-   #if JUCE_MAC
+#if JUCE_MAC
     if (process.start (juce::StringArray { "/usr/bin/open", "-b", "com.apple.installer", file.getFullPathName() }, 0))
         return {};
 
     return "macOS would not open the installer";
-   #elif JUCE_LINUX || JUCE_BSD
+#elif JUCE_LINUX || JUCE_BSD
     // The desktop's handler for .deb files (a software centre) installs it. A
     // short-lived shell starts xdg-open in the background and reports whether
     // it exists, so that nothing is left waiting for the installer and no
@@ -120,12 +120,12 @@ juce::String launchInstaller (const juce::File& file)
         return {};
 
     return "the system would not open the installer";
-   #else
+#else
     if (process.start (juce::StringArray { file.getFullPathName() }, 0))
         return {};
 
     return "Windows would not open the installer";
-   #endif
+#endif
 }
 
 } // namespace tarnby::update

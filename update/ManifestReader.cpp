@@ -125,7 +125,7 @@ Opened openManifest (const juce::String& text, const ManifestSignature::PublicKe
         return refuse (Refusal::notAManifest, notAManifest);
 
     const auto signatureText = envelope.getDynamicObject()->hasProperty ("signature") ? envelope["signature"].toString()
-                                                                                       : juce::String();
+                                                                                      : juce::String();
 
     if (signatureText.isEmpty())
         return refuse (Refusal::notSigned, "the update list is not signed");

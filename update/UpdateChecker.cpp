@@ -57,15 +57,15 @@ juce::String UpdateChecker::buildVersionText()
 
 juce::String UpdateChecker::platformKey()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return "mac-universal";
-   #elif JUCE_LINUX && defined(__aarch64__)
+#elif JUCE_LINUX && defined(__aarch64__)
     return "linux-aarch64";
-   #elif JUCE_LINUX
+#elif JUCE_LINUX
     return "linux-x86_64";
-   #else
+#else
     return "windows-x64";
-   #endif
+#endif
 }
 
 juce::String UpdateChecker::defaultListAddress()
@@ -104,8 +104,14 @@ UpdateChecker::UpdateChecker (juce::String key, juce::String versionText, juce::
       currentVersionText (std::move (versionText)),
       host (hostComponent),
       lookAndFeel (look),
-      launcher ([] (const juce::File& file) { return launchInstaller (file); }),
-      browser ([] (const juce::URL& url) { url.launchInDefaultBrowser(); })
+      launcher ([] (const juce::File& file)
+                {
+                    return launchInstaller (file);
+                }),
+      browser ([] (const juce::URL& url)
+               {
+                   url.launchInDefaultBrowser();
+               })
 {
     host.addComponentListener (this);
 }
@@ -150,42 +156,48 @@ void UpdateChecker::checkNow()
 
     startJob ([addressOk, fetch = fetchAddress (address), key = publicKey, platform = platformKey(),
                os = thisOsVersion(), product = productKey, version = *current] (Job& running)
-    {
-        // An address that is not https is never asked at all.
-        auto got = addressOk ? running.connection.get (fetch, listLimit) : Connection::Got {};
+              {
+                  // An address that is not https is never asked at all.
+                  auto got = addressOk ? running.connection.get (fetch, listLimit) : Connection::Got {};
 
-        if (running.cancelled())
-            return;
+                  if (running.cancelled())
+                      return;
 
-        if (! addressOk)
-            got.error = "the update address is not https";
+                  if (! addressOk)
+                      got.error = "the update address is not https";
 
-        if (got.status != 200 || got.error.isNotEmpty())
-        {
-            const auto body = "No answer from the update server (" + got.error
-                            + "). Check your internet connection and try again, or get the latest version from the download page.";
-            post (running, [body] (UpdateChecker& c) { c.showMessage (couldNotCheck, body); });
-            return;
-        }
+                  if (got.status != 200 || got.error.isNotEmpty())
+                  {
+                      const auto body = "No answer from the update server (" + got.error
+                                      + "). Check your internet connection and try again, or get the latest version from the download page.";
+                      post (running, [body] (UpdateChecker& c)
+                            {
+                                c.showMessage (couldNotCheck, body);
+                            });
+                      return;
+                  }
 
-        const auto opened = openManifest (core_detail::textFromUtf8 (got.body.getData(), got.body.getSize()), key);
+                  const auto opened = openManifest (core_detail::textFromUtf8 (got.body.getData(), got.body.getSize()), key);
 
-        if (opened.refusal != Refusal::none)
-        {
-            const auto body = "The update information could not be verified (" + opened.reason
-                            + "), so nothing was downloaded. Please get the latest version from the download page.";
-            post (running, [body] (UpdateChecker& c) { c.showMessage (couldNotCheck, body); });
-            return;
-        }
+                  if (opened.refusal != Refusal::none)
+                  {
+                      const auto body = "The update information could not be verified (" + opened.reason
+                                      + "), so nothing was downloaded. Please get the latest version from the download page.";
+                      post (running, [body] (UpdateChecker& c)
+                            {
+                                c.showMessage (couldNotCheck, body);
+                            });
+                      return;
+                  }
 
-        const auto verdict = evaluate (opened.manifest, product, version, platform, os);
-        const auto hosts = opened.manifest.allowedHosts;
-        post (running, [verdict, hosts, platform, os] (UpdateChecker& c)
-        {
-            c.allowedHosts = hosts;
-            c.checked (verdict, platform, os);
-        });
-    });
+                  const auto verdict = evaluate (opened.manifest, product, version, platform, os);
+                  const auto hosts = opened.manifest.allowedHosts;
+                  post (running, [verdict, hosts, platform, os] (UpdateChecker& c)
+                        {
+                            c.allowedHosts = hosts;
+                            c.checked (verdict, platform, os);
+                        });
+              });
 }
 
 void UpdateChecker::checked (const Verdict& verdict, const juce::String& platform, const std::optional<Version>& os)
@@ -193,7 +205,8 @@ void UpdateChecker::checked (const Verdict& verdict, const juce::String& platfor
     release = verdict.release;
     installer = verdict.installer;
 
-    const juce::String system = platform.startsWith ("mac") ? "macOS" : platform.startsWith ("linux") ? "Linux" : "Windows";
+    const juce::String system = platform.startsWith ("mac") ? "macOS" : platform.startsWith ("linux") ? "Linux"
+                                                                                                      : "Windows";
     const auto version = release.version.toString();
 
     switch (verdict.kind)
@@ -237,100 +250,112 @@ void UpdateChecker::startDownload()
 
     startJob ([urlOk, fetch = fetchAddress (installer.url), wanted = installer, product = productKey,
                name = installerFileName (productKey, release.version, platformKey())] (Job& running)
-    {
-        if (! urlOk)
-        {
-            post (running, [] (UpdateChecker& c) { c.showMessage ("Download refused", "The installer's address is not one we trust."); });
-            return;
-        }
+              {
+                  if (! urlOk)
+                  {
+                      post (running, [] (UpdateChecker& c)
+                            {
+                                c.showMessage ("Download refused", "The installer's address is not one we trust.");
+                            });
+                      return;
+                  }
 
-        for (const auto& leftover : downloadBase().findChildFiles (juce::File::findDirectories, false, product + "-*"))
-            leftover.deleteRecursively();
+                  for (const auto& leftover : downloadBase().findChildFiles (juce::File::findDirectories, false, product + "-*"))
+                      leftover.deleteRecursively();
 
-        const auto folder = makeDownloadFolder (product);
-        Connection::Got got;
+                  const auto folder = makeDownloadFolder (product);
+                  Connection::Got got;
 
-        if (folder == juce::File())
-        {
-            got.error = "could not write to " + downloadBase().getFullPathName();
-        }
-        else
-        {
-            const auto file = folder.getChildFile (name);
-            auto lastReport = 0.0;
-            bool reported = false;
+                  if (folder == juce::File())
+                  {
+                      got.error = "could not write to " + downloadBase().getFullPathName();
+                  }
+                  else
+                  {
+                      const auto file = folder.getChildFile (name);
+                      auto lastReport = 0.0;
+                      bool reported = false;
 
-            got = running.connection.download (fetch, file, wanted.size, [&] (long long total)
-            {
-                if (running.threadShouldExit())
-                    return false;
+                      got = running.connection.download (fetch, file, wanted.size, [&] (long long total)
+                                                         {
+                                                             if (running.threadShouldExit())
+                                                                 return false;
 
-                const auto now = juce::Time::getMillisecondCounterHiRes();
+                                                             const auto now = juce::Time::getMillisecondCounterHiRes();
 
-                if (! reported || now - lastReport > 79.0 || total == wanted.size)
-                {
-                    reported = true;
-                    lastReport = now;
-                    const auto size = wanted.size;
-                    post (running, [total, size] (UpdateChecker& c)
-                    {
-                        c.bytesDone = total;
-                        c.progress = size < 1 ? 0.0 : static_cast<double> (total) / static_cast<double> (size);
+                                                             if (! reported || now - lastReport > 79.0 || total == wanted.size)
+                                                             {
+                                                                 reported = true;
+                                                                 lastReport = now;
+                                                                 const auto size = wanted.size;
+                                                                 post (running, [total, size] (UpdateChecker& c)
+                                                                       {
+                                                                           c.bytesDone = total;
+                                                                           c.progress = size < 1 ? 0.0 : static_cast<double> (total) / static_cast<double> (size);
 
-                        if (c.overlay != nullptr)
-                            c.overlay->refreshProgress();
-                    });
-                }
+                                                                           if (c.overlay != nullptr)
+                                                                               c.overlay->refreshProgress();
+                                                                       });
+                                                             }
 
-                return true;
-            });
+                                                             return true;
+                                                         });
 
-            if (running.cancelled())
-            {
-                deleteDownloadFolder (folder);
-                return;
-            }
+                      if (running.cancelled())
+                      {
+                          deleteDownloadFolder (folder);
+                          return;
+                      }
 
-            if (got.status == 200 && got.error.isEmpty())
-            {
-                post (running, [] (UpdateChecker& c)
-                {
-                    c.stage = verifying;
-                    c.showCard();
-                });
+                      if (got.status == 200 && got.error.isEmpty())
+                      {
+                          post (running, [] (UpdateChecker& c)
+                                {
+                                    c.stage = verifying;
+                                    c.showCard();
+                                });
 
-                const bool verified = matchesList (file, wanted, [&running] { return running.threadShouldExit(); });
+                          const bool verified = matchesList (file, wanted, [&running]
+                                                             {
+                                                                 return running.threadShouldExit();
+                                                             });
 
-                if (running.cancelled())
-                {
-                    deleteDownloadFolder (folder);
-                    return;
-                }
+                          if (running.cancelled())
+                          {
+                              deleteDownloadFolder (folder);
+                              return;
+                          }
 
-                if (verified)
-                {
-                    post (running, [path = file.getFullPathName()] (UpdateChecker& c)
-                    {
-                        c.downloadedFile = path;
-                        c.stage = ready;
-                        c.showCard();
-                    });
-                }
-                else
-                {
-                    deleteDownloadFolder (folder);
-                    post (running, [] (UpdateChecker& c) { c.hashRefused(); });
-                }
+                          if (verified)
+                          {
+                              post (running, [path = file.getFullPathName()] (UpdateChecker& c)
+                                    {
+                                        c.downloadedFile = path;
+                                        c.stage = ready;
+                                        c.showCard();
+                                    });
+                          }
+                          else
+                          {
+                              deleteDownloadFolder (folder);
+                              post (running, [] (UpdateChecker& c)
+                                    {
+                                        c.hashRefused();
+                                    });
+                          }
 
-                return;
-            }
-        }
+                          return;
+                      }
+                  }
 
-        deleteDownloadFolder (folder);
-        const auto body = "The update could not be downloaded (" + got.error
-                        + "). Nothing was installed. Try again, or get the installer from the download page.";
-        post (running, [body] (UpdateChecker& c) { c.showMessage ("The download didn't finish", body); });
-    });
+                  deleteDownloadFolder (folder);
+                  const auto body = "The update could not be downloaded (" + got.error
+                                  + "). Nothing was installed. Try again, or get the installer from the download page.";
+                  post (running, [body] (UpdateChecker& c)
+                        {
+                            c.showMessage ("The download didn't finish", body);
+                        });
+              });
 }
 
 void UpdateChecker::openInstaller()
@@ -339,38 +364,41 @@ void UpdateChecker::openInstaller()
     showCard();
 
     startJob ([path = downloadedFile, wanted = installer] (Job& running)
-    {
-        const juce::File file (path);
-        const bool verified = path.isNotEmpty() && matchesList (file, wanted, [&running] { return running.threadShouldExit(); });
+              {
+                  const juce::File file (path);
+                  const bool verified = path.isNotEmpty() && matchesList (file, wanted, [&running]
+                                                                          {
+                                                                              return running.threadShouldExit();
+                                                                          });
 
-        if (running.cancelled())
-            return;
+                  if (running.cancelled())
+                      return;
 
-        if (! verified && path.isNotEmpty())
-            deleteDownloadFolder (file.getParentDirectory());
+                  if (! verified && path.isNotEmpty())
+                      deleteDownloadFolder (file.getParentDirectory());
 
-        post (running, [verified, path] (UpdateChecker& c)
-        {
-            if (! verified)
-            {
-                c.downloadedFile = {};
-                c.hashRefused();
-                return;
-            }
+                  post (running, [verified, path] (UpdateChecker& c)
+                        {
+                            if (! verified)
+                            {
+                                c.downloadedFile = {};
+                                c.hashRefused();
+                                return;
+                            }
 
-            const auto reason = c.launcher (juce::File (path));
+                            const auto reason = c.launcher (juce::File (path));
 
-            if (reason.isNotEmpty())
-            {
-                c.showMessage ("The installer didn't open",
-                               reason + ". It is saved at " + path + " -- you can open it from there, or get it from the download page.");
-                return;
-            }
+                            if (reason.isNotEmpty())
+                            {
+                                c.showMessage ("The installer didn't open",
+                                               reason + ". It is saved at " + path + " -- you can open it from there, or get it from the download page.");
+                                return;
+                            }
 
-            c.stage = installerOpen;
-            c.showCard();
-        });
-    });
+                            c.stage = installerOpen;
+                            c.showCard();
+                        });
+              });
 }
 
 void UpdateChecker::openDownloadPage()
@@ -388,13 +416,13 @@ void UpdateChecker::primaryClicked()
 {
     switch (stage)
     {
-        case available:   startDownload(); return;
-        case ready:       openInstaller(); return;
-        case message:     openDownloadPage(); break;
+        case available: startDownload(); return;
+        case ready: openInstaller(); return;
+        case message: openDownloadPage(); break;
         case checking:
         case downloading:
-        case verifying:   stopJob(); break;
-        default:          break;
+        case verifying: stopJob(); break;
+        default: break;
     }
 
     close();
@@ -473,11 +501,11 @@ void UpdateChecker::stopJob()
 void UpdateChecker::post (Job& from, std::function<void (UpdateChecker&)> fn)
 {
     juce::MessageManager::callAsync ([owner = from.owner, generation = from.generation, fn = std::move (fn)]
-    {
-        if (auto* checker = owner.get())
-            if (checker->generation == generation)
-                fn (*checker);
-    });
+                                     {
+                                         if (auto* checker = owner.get())
+                                             if (checker->generation == generation)
+                                                 fn (*checker);
+                                     });
 }
 
 juce::String UpdateChecker::fetchAddress (const juce::String& url) const

@@ -40,7 +40,8 @@ CardContent contentFor (const UpdateChecker& c)
             return { "The installer is open",
                      "Save your work, close your DAW, then follow the installer's steps. " + product + " " + v
                          + " is ready the next time you open your DAW.",
-                     "OK", {} };
+                     "OK",
+                     {} };
         case UpdateChecker::message:
             return { c.messageTitle, c.messageBody, "Open download page", "Close" };
         default:
@@ -144,7 +145,10 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& owner)
     primary.setComponentID ("primary");
     secondary.setComponentID ("secondary");
 
-    primary.onClick = [this] { checker.primaryClicked(); };
+    primary.onClick = [this]
+    {
+        checker.primaryClicked();
+    };
     secondary.onClick = [this]
     {
         if (isBusy (checker.stage))

@@ -150,9 +150,9 @@ int LookAndFeel::getAlertBoxWindowFlags()
     return juce::ComponentPeer::windowAppearsOnTaskbar;
 }
 
-juce::Font LookAndFeel::getAlertWindowTitleFont()   { return fonts.get (true, 17.0f, 0.0f); }
+juce::Font LookAndFeel::getAlertWindowTitleFont() { return fonts.get (true, 17.0f, 0.0f); }
 juce::Font LookAndFeel::getAlertWindowMessageFont() { return fonts.get (false, 15.0f, 0.0f); }
-juce::Font LookAndFeel::getAlertWindowFont()        { return fonts.get (false, 14.0f, 0.0f); }
+juce::Font LookAndFeel::getAlertWindowFont() { return fonts.get (false, 14.0f, 0.0f); }
 
 //==============================================================================
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
@@ -257,7 +257,8 @@ void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rec
     g.setFont (fonts.get (true, 11.5f * s, menuHeaderKerning));
     g.drawFittedText (sectionName.toUpperCase(),
                       nonNegative (a.getX() + 21.0f * s, a.getY() + 6.0f * s,
-                                   a.getWidth() - 21.0f * s, a.getHeight() - 8.0f * s).toNearestInt(),
+                                   a.getWidth() - 21.0f * s, a.getHeight() - 8.0f * s)
+                          .toNearestInt(),
                       juce::Justification::centredLeft, 1);
 }
 

@@ -97,7 +97,14 @@ TEST (LookAndFeel, PopupMenuMeasuresFollowTheMenuScale)
     auto& look = embeddedLook();
     const juce::String text ("Open presets folder");
 
-    struct Case { float scale; int rowHeight; int separatorHeight; int headerHeight; float fontHeight; };
+    struct Case
+    {
+        float scale;
+        int rowHeight;
+        int separatorHeight;
+        int headerHeight;
+        float fontHeight;
+    };
     const Case cases[] = {
         { 0.75f, 21, 7, 12, 11.25f },
         { 1.0f, 28, 9, 16, 15.0f },
@@ -184,7 +191,13 @@ TEST (LookAndFeel, MenuRowsAreDrawnByState)
 
 TEST (LookAndFeel, PrimaryButtonsAreLightWithDarkText)
 {
-    struct Case { const char* text; const char* id; bool toggled; bool primary; };
+    struct Case
+    {
+        const char* text;
+        const char* id;
+        bool toggled;
+        bool primary;
+    };
     const Case cases[] = {
         { "OK", "", false, true },
         { "Save", "", false, true },
@@ -270,7 +283,13 @@ TEST (LookAndFeel, TooltipsStayInsideTheWindowAndOffThePointer)
     const auto h = (int) std::ceil (layout.getHeight());
     const juce::Rectangle<int> parent (0, 0, 960, 600);
 
-    struct Case { const char* corner; juce::Point<int> mouse; int x; int y; };
+    struct Case
+    {
+        const char* corner;
+        juce::Point<int> mouse;
+        int x;
+        int y;
+    };
     const Case cases[] = {
         { "top left", { 20, 20 }, 44, 26 },
         { "top right", { 940, 20 }, 940 - (w + 36), 26 },
@@ -333,7 +352,11 @@ TEST (LookAndFeel, SetsTheWindowsColours)
     auto& look = embeddedLook();
     const auto& p = veduv::palette();
 
-    struct Case { int id; juce::Colour colour; };
+    struct Case
+    {
+        int id;
+        juce::Colour colour;
+    };
     const Case cases[] = {
         { juce::PopupMenu::backgroundColourId, p.panel },
         { juce::PopupMenu::textColourId, p.text },

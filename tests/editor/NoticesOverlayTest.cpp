@@ -30,7 +30,11 @@ protected:
 
 TEST (NoticesOverlayGeometry, PanelGrowsWithTheWindowBetweenItsLimits)
 {
-    struct Case { juce::Rectangle<int> window; juce::Rectangle<int> panel; };
+    struct Case
+    {
+        juce::Rectangle<int> window;
+        juce::Rectangle<int> panel;
+    };
     const Case cases[] = {
         { { 0, 0, 1920, 1200 }, { 600, 320, 720, 560 } },
         { { 0, 0, 720, 450 }, { 20, 20, 680, 410 } },
@@ -162,7 +166,12 @@ TEST_F (NoticesOverlay, ClicksOutsideThePanelCloseItAndInsideDoNot)
 {
     overlay.open();
     // Panel (20, 20, 680, 410).
-    struct Case { const char* where; juce::Point<int> at; bool closes; };
+    struct Case
+    {
+        const char* where;
+        juce::Point<int> at;
+        bool closes;
+    };
     const Case cases[] = {
         { "dimmed margin, top left", { 5, 5 }, true },
         { "just right of the panel", { 700, 200 }, true },
@@ -191,7 +200,12 @@ TEST_F (NoticesOverlay, ClicksOutsideThePanelCloseItAndInsideDoNot)
 
 TEST_F (NoticesOverlay, EscapeClosesOnlyWithoutModifiers)
 {
-    struct Case { const char* what; juce::KeyPress key; bool consumedAndClosed; };
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool consumedAndClosed;
+    };
     const Case cases[] = {
         { "escape", juce::KeyPress (juce::KeyPress::escapeKey), true },
         { "shift+escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false },

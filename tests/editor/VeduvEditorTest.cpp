@@ -65,7 +65,10 @@ protected:
     TestEditor& open()
     {
         editor = std::make_unique<TestEditor> (*processor);
-        editor->clock = [this] { return nowMs; };
+        editor->clock = [this]
+        {
+            return nowMs;
+        };
         return *editor;
     }
 
@@ -170,7 +173,11 @@ TEST_F (EditorTest, EveryControlSitsOnItsCanvasRectangleInZOrder)
 {
     auto& e = open();
 
-    struct Placed { juce::Component* component; juce::Rectangle<int> bounds; };
+    struct Placed
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
     const Placed placed[] = {
         { &e.glow, { 462, 146, 116, 112 } },
         { &e.feather, { 424, 372, 118, 136 } },
@@ -294,7 +301,11 @@ TEST_F (EditorTest, ThePaintedCanvasHasItsBarsAndDividers)
 //==============================================================================
 TEST_F (EditorTest, OpensAtTheStoredScale)
 {
-    struct Case { const char* stored; int width, height; };
+    struct Case
+    {
+        const char* stored;
+        int width, height;
+    };
     const Case cases[] = { { nullptr, 960, 600 }, { "1.25", 1200, 750 }, { "3.0", 1920, 1200 }, { "0.5", 720, 450 } };
 
     for (const auto& c : cases)
@@ -322,7 +333,11 @@ TEST_F (EditorTest, OpensAtTheStoredScale)
 TEST_F (EditorTest, SetScaleClampsAndKeepsTheAspectRatio)
 {
     auto& e = open();
-    struct Case { float scale; int width, height; };
+    struct Case
+    {
+        float scale;
+        int width, height;
+    };
     const Case cases[] = { { 1.5f, 1440, 900 }, { 0.5f, 720, 450 }, { 9.0f, 1920, 1200 }, { 1.1f, 1056, 660 } };
 
     for (const auto& c : cases)
@@ -363,7 +378,10 @@ TEST_F (EditorTest, AResizeIsStoredHalfASecondAfterTheLastOne)
 TEST_F (EditorTest, WindowSizeItemsFitTheDisplay)
 {
     auto& e = open();
-    e.displayUserArea = [] { return std::optional<juce::Rectangle<int>> ({ 0, 0, 1440, 875 }); };
+    e.displayUserArea = []
+    {
+        return std::optional<juce::Rectangle<int>> ({ 0, 0, 1440, 875 });
+    };
 
     const auto check = [&e] (std::vector<std::pair<int, bool>> expected, int tickedId)
     {
@@ -389,7 +407,10 @@ TEST_F (EditorTest, WindowSizeItemsFitTheDisplay)
     e.setScale (1.5f);
     check ({ { 175, true }, { 200, true }, { 225, true }, { 250, true }, { 300, false } }, 250);
 
-    e.displayUserArea = [] { return std::optional<juce::Rectangle<int>>(); };
+    e.displayUserArea = []
+    {
+        return std::optional<juce::Rectangle<int>>();
+    };
     check ({ { 175, true }, { 200, true }, { 225, true }, { 250, true }, { 300, true } }, 250);
 
     e.chooseSettingsItem (175);
@@ -570,17 +591,22 @@ TEST_F (EditorTest, ShortcutsUndoAndRedoWithTheCommandModifierOnly)
     const auto cmd = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
 
-    struct Case { juce::KeyPress key; bool consumed; float amountAfter; };
+    struct Case
+    {
+        juce::KeyPress key;
+        bool consumed;
+        float amountAfter;
+    };
 
     edit (DESSParams::ids::amount, 0.9f);
 
     const Case cases[] = {
         { juce::KeyPress ('z', {}, 'z'), false, 0.9f },
         { juce::KeyPress ('Y', {}, 'y'), false, 0.9f },
-        { juce::KeyPress ('Z', cmd, 'z'), true, 0.5f },                       // undo
+        { juce::KeyPress ('Z', cmd, 'z'), true, 0.5f },                              // undo
         { juce::KeyPress ('Z', juce::ModifierKeys (cmd | shift), 'Z'), true, 0.9f }, // redo
-        { juce::KeyPress ('z', cmd, 'Z'), true, 0.5f },                       // undo, Caps Lock on
-        { juce::KeyPress ('y', cmd, 'Y'), true, 0.9f },                       // redo, Caps Lock on
+        { juce::KeyPress ('z', cmd, 'Z'), true, 0.5f },                              // undo, Caps Lock on
+        { juce::KeyPress ('y', cmd, 'Y'), true, 0.9f },                              // redo, Caps Lock on
         { juce::KeyPress ('Z', cmd, 'Z'), true, 0.5f },
         { juce::KeyPress ('Y', cmd, 'y'), true, 0.9f },
         { juce::KeyPress ('x', cmd, 'x'), false, 0.9f },
@@ -624,8 +650,7 @@ TEST_F (EditorTest, AltClickAndDoubleClickReturnAKnobToItsDefault)
         ASSERT_NEAR (knob->getValue(), 0.2, 1.0e-6);
 
         const auto centre = knob->centre;
-        knob->mouseDown (widgettest::mouseEvent (*knob, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier
-                                                                                    | juce::ModifierKeys::leftButtonModifier)));
+        knob->mouseDown (widgettest::mouseEvent (*knob, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
         knob->mouseUp (widgettest::mouseEvent (*knob, centre, juce::ModifierKeys::altModifier));
         EXPECT_NEAR (knob->getValue(), expected, 1.0e-6);
 
@@ -856,7 +881,10 @@ TEST_F (EditorTest, ChooserRequestsAndLateResults)
     EXPECT_EQ (load.initial, DESSPresetFile::defaultFolder());
 
     int calls = 0;
-    const std::function<void (const juce::File&)> callback = [&calls] (const juce::File&) { ++calls; };
+    const std::function<void (const juce::File&)> callback = [&calls] (const juce::File&)
+    {
+        ++calls;
+    };
     juce::Component::SafePointer<VeduvEditor> safe (&e);
 
     VeduvEditor::deliverChoice (safe, juce::File(), callback);

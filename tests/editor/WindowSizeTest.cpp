@@ -90,10 +90,21 @@ TEST_F (TemporaryHome, LoadReadsAndClampsTheStoredScale)
 {
     EXPECT_FLOAT_EQ (windowsize::load ("DeEsser"), 1.0f) << "no file";
 
-    struct Case { const char* stored; float expected; };
+    struct Case
+    {
+        const char* stored;
+        float expected;
+    };
     const Case cases[] = {
-        { "1.25", 1.25f }, { "5", 2.0f }, { "0.1", 0.75f }, { "abc", 0.75f },
-        { "", 1.0f }, { "-3", 0.75f }, { "2.0000", 2.0f }, { "0.75", 0.75f }, { "1.7", 1.7f },
+        { "1.25", 1.25f },
+        { "5", 2.0f },
+        { "0.1", 0.75f },
+        { "abc", 0.75f },
+        { "", 1.0f },
+        { "-3", 0.75f },
+        { "2.0000", 2.0f },
+        { "0.75", 0.75f },
+        { "1.7", 1.7f },
     };
 
     for (const auto& c : cases)
@@ -114,10 +125,18 @@ TEST_F (TemporaryHome, LoadWithoutTheKeyIsOne)
 
 TEST_F (TemporaryHome, SaveStoresTheClampedScaleWithFourDecimals)
 {
-    struct Case { float scale; const char* stored; };
+    struct Case
+    {
+        float scale;
+        const char* stored;
+    };
     const Case cases[] = {
-        { 3.0f, "2.0000" }, { 1.0f, "1.0000" }, { 1.25f, "1.2500" }, { 0.5f, "0.7500" },
-        { 1.33333f, "1.3333" }, { std::numeric_limits<float>::quiet_NaN(), "1.0000" },
+        { 3.0f, "2.0000" },
+        { 1.0f, "1.0000" },
+        { 1.25f, "1.2500" },
+        { 0.5f, "0.7500" },
+        { 1.33333f, "1.3333" },
+        { std::numeric_limits<float>::quiet_NaN(), "1.0000" },
     };
 
     for (const auto& c : cases)
@@ -163,7 +182,11 @@ TEST_F (TemporaryHome, TheSettingsFileFollowsXdgConfigHome)
 {
     const auto config = home.getChildFile ("elsewhere/config");
 
-    struct Case { juce::String xdg; juce::File expected; };
+    struct Case
+    {
+        juce::String xdg;
+        juce::File expected;
+    };
     const Case cases[] = {
         { config.getFullPathName(), config.getChildFile ("Tarnby/DeEsser.settings") },
         // The variable must hold an absolute path; anything else counts as unset.

@@ -107,13 +107,22 @@ TEST (Crossover, FrequenciesAboveFortyFivePercentOfTheRateAreClamped)
     EXPECT_EQ (DeEsserEngine::detectorCoefficientFor (8000.0, 16000.0), DeEsserEngine::detectorCoefficientFor (7200.0, 16000.0));
     EXPECT_NE (DeEsserEngine::cutterCoefficientFor (7000.0, 16000.0), DeEsserEngine::cutterCoefficientFor (7200.0, 16000.0));
 
-    struct Case { int voice; float crossover; double centre; };
+    struct Case
+    {
+        int voice;
+        float crossover;
+        double centre;
+    };
 
     for (const auto& c : { Case { 2, 8000.0f, 7200.0 }, Case { 1, 5000.0f, 5000.0 * std::sqrt (8000.0 / 5000.0) } })
     {
         DeEsserEngine engine;
         engine.prepare (16000.0, 256, 2);
-        run (engine, stereo (Signal (256, 0.0f)), with ([&] (auto& s) { s.voice = c.voice; }), 256);
+        run (engine, stereo (Signal (256, 0.0f)), with ([&] (auto& s)
+                                                        {
+                                                            s.voice = c.voice;
+                                                        }),
+             256);
 
         EXPECT_EQ (engine.getTunedCrossover(), c.crossover);
         const double k = DeEsserEngine::cutterCoefficientFor (c.crossover, 16000.0);
@@ -128,7 +137,11 @@ TEST (Crossover, BandCentreReceivesPartOfTheHighBand)
     {
         DeEsserEngine engine;
         engine.prepare (rate, 64, 2);
-        run (engine, stereo (Signal (64, 0.0f)), with ([&] (auto& s) { s.voice = voice; }), 64);
+        run (engine, stereo (Signal (64, 0.0f)), with ([&] (auto& s)
+                                                       {
+                                                           s.voice = voice;
+                                                       }),
+             64);
         const double magnitude = std::abs (engine.getCentreResponse());
         EXPECT_GT (magnitude, 0.65) << voice;
         EXPECT_LT (magnitude, 0.95) << voice;
@@ -144,8 +157,8 @@ TEST (Arithmetic, ThresholdAndDepthFloor)
     EXPECT_NEAR (DeEsserEngine::thresholdGain (-24.0f - 24.0f * 0.5f), 0.0158489f, 1.0e-6f);
 
     EXPECT_EQ (DeEsserEngine::depthFloor (0.0f), 1.0f);
-    EXPECT_NEAR (DeEsserEngine::depthFloor (1.0f), 0.0630957f, 1.0e-6f);   // 24 dB
-    EXPECT_NEAR (DeEsserEngine::depthFloor (0.25f), 0.2511886f, 1.0e-6f);  // 12 dB
+    EXPECT_NEAR (DeEsserEngine::depthFloor (1.0f), 0.0630957f, 1.0e-6f);  // 24 dB
+    EXPECT_NEAR (DeEsserEngine::depthFloor (0.25f), 0.2511886f, 1.0e-6f); // 12 dB
     EXPECT_NEAR (DeEsserEngine::depthFloor (0.5f), std::pow (10.0f, -24.0f * std::sqrt (0.5f) / 20.0f), 1.0e-7f);
     EXPECT_EQ (DeEsserEngine::depthFloor (-1.0f), 1.0f);
     EXPECT_EQ (DeEsserEngine::depthFloor (2.0f), DeEsserEngine::depthFloor (1.0f));
@@ -158,12 +171,20 @@ TEST (Engine, AmountZeroOutputDoesNotDependOnTheDetectors)
     for (auto& x : quieter)
         x *= 0.5f; // below the limiter's threshold
     const auto input = stereo (quieter);
-    const auto reference = runFresh (input, with ([] (auto& s) { s.amount = 0.0f; }));
+    const auto reference = runFresh (input, with ([] (auto& s)
+                                                  {
+                                                      s.amount = 0.0f;
+                                                  }));
 
     for (int voice = 0; voice < 3; ++voice)
         for (int speed = 0; speed < 3; ++speed)
         {
-            const auto out = runFresh (input, with ([&] (auto& s) { s.amount = 0.0f; s.voice = voice; s.speed = speed; }));
+            const auto out = runFresh (input, with ([&] (auto& s)
+                                                    {
+                                                        s.amount = 0.0f;
+                                                        s.voice = voice;
+                                                        s.speed = speed;
+                                                    }));
             ASSERT_EQ (out.left, reference.left) << voice << "/" << speed;
         }
 
@@ -174,7 +195,10 @@ TEST (Engine, AmountZeroOutputDoesNotDependOnTheDetectors)
 TEST (Engine, LowToneBelowTheBandPassesUnchanged)
 {
     const auto tone = stereo (testsupport::sine (200.0, rate, 48000, 0.25f));
-    const auto out = runFresh (tone, with ([] (auto& s) { s.amount = 1.0f; }));
+    const auto out = runFresh (tone, with ([] (auto& s)
+                                           {
+                                               s.amount = 1.0f;
+                                           }));
 
     EXPECT_NEAR (rmsDb (out.left, 9600), rmsDb (tone.left, 9600), 0.02);
     EXPECT_NEAR (rmsDb (out.right, 9600), rmsDb (tone.right, 9600), 0.02);
@@ -188,7 +212,10 @@ TEST (Engine, SibilantBurstIsCutNoDeeperThanTheDepthFloor)
 
     for (float amount : { 0.25f, 0.5f, 1.0f })
     {
-        const auto out = runFresh (stereo (burst), with ([&] (auto& s) { s.amount = amount; }));
+        const auto out = runFresh (stereo (burst), with ([&] (auto& s)
+                                                         {
+                                                             s.amount = amount;
+                                                         }));
         const double reductionDb = rmsDb (out.left, 4800) - rmsDb (burst, 4800);
         EXPECT_LT (reductionDb, previous - 1.0) << amount;
         EXPECT_GT (reductionDb, -24.0 * std::sqrt (amount)) << amount;
@@ -201,14 +228,30 @@ TEST (Engine, SibilantBurstIsCutNoDeeperThanTheDepthFloor)
 TEST (Engine, MixZeroGivesTheDryPathAndSilenceWhenListening)
 {
     const auto input = stereo (sibilantVoice (1.0));
-    const auto dryLight = runFresh (input, with ([] (auto& s) { s.mix = 0.0f; s.amount = 0.2f; }));
-    const auto dryHeavy = runFresh (input, with ([] (auto& s) { s.mix = 0.0f; s.amount = 1.0f; s.voice = 0; }));
-    const auto amountZero = runFresh (input, with ([] (auto& s) { s.amount = 0.0f; }));
+    const auto dryLight = runFresh (input, with ([] (auto& s)
+                                                 {
+                                                     s.mix = 0.0f;
+                                                     s.amount = 0.2f;
+                                                 }));
+    const auto dryHeavy = runFresh (input, with ([] (auto& s)
+                                                 {
+                                                     s.mix = 0.0f;
+                                                     s.amount = 1.0f;
+                                                     s.voice = 0;
+                                                 }));
+    const auto amountZero = runFresh (input, with ([] (auto& s)
+                                                   {
+                                                       s.amount = 0.0f;
+                                                   }));
 
     EXPECT_EQ (dryLight.left, dryHeavy.left);
     EXPECT_EQ (dryLight.left, amountZero.left);
 
-    const auto listening = runFresh (input, with ([] (auto& s) { s.mix = 0.0f; s.listen = true; }));
+    const auto listening = runFresh (input, with ([] (auto& s)
+                                                  {
+                                                      s.mix = 0.0f;
+                                                      s.listen = true;
+                                                  }));
     EXPECT_EQ (largestMagnitude (listening.left), 0.0f);
     EXPECT_EQ (largestMagnitude (listening.right), 0.0f);
 }
@@ -220,9 +263,16 @@ TEST (Engine, ListenPlaysWhatIsRemoved)
     for (auto& x : voice)
         x *= 0.5f;
     const auto input = stereo (voice);
-    const auto settings = with ([] (auto& s) { s.amount = 0.8f; });
+    const auto settings = with ([] (auto& s)
+                                {
+                                    s.amount = 0.8f;
+                                });
     const auto heard = runFresh (input, settings);
-    const auto removed = runFresh (input, with ([&] (auto& s) { s = settings; s.listen = true; }));
+    const auto removed = runFresh (input, with ([&] (auto& s)
+                                                {
+                                                    s = settings;
+                                                    s.listen = true;
+                                                }));
 
     EXPECT_GT (rmsDb (removed.left), rmsDb (input.left) - 20.0) << "sibilants are being removed";
 
@@ -233,7 +283,10 @@ TEST (Engine, ListenPlaysWhatIsRemoved)
     EXPECT_LT (rmsDb (sum, 4800), rmsDb (input.left) - 40.0);
 
     const auto quiet = stereo (testsupport::sine (300.0, rate, 24000, 0.01f));
-    const auto nothingRemoved = runFresh (quiet, with ([] (auto& s) { s.listen = true; }));
+    const auto nothingRemoved = runFresh (quiet, with ([] (auto& s)
+                                                       {
+                                                           s.listen = true;
+                                                       }));
     EXPECT_LT (largestMagnitude (nothingRemoved.left), 1.0e-6f);
 }
 
@@ -245,8 +298,17 @@ TEST (Engine, BypassIsBitExactAfterTheCrossFadeAndIgnoresGains)
 
     DeEsserEngine engine;
     engine.prepare (rate, 256, 2);
-    const auto engaged = with ([] (auto& s) { s.inputDb = 12.0f; s.outputDb = -6.0f; s.amount = 1.0f; });
-    const auto bypassed = with ([&] (auto& s) { s = engaged; s.bypass = true; });
+    const auto engaged = with ([] (auto& s)
+                               {
+                                   s.inputDb = 12.0f;
+                                   s.outputDb = -6.0f;
+                                   s.amount = 1.0f;
+                               });
+    const auto bypassed = with ([&] (auto& s)
+                                {
+                                    s = engaged;
+                                    s.bypass = true;
+                                });
 
     // Engaged for the first 4800 samples, then bypassed.
     const Stereo head { Signal (input.left.begin(), input.left.begin() + 4800), Signal (input.right.begin(), input.right.begin() + 4800) };
@@ -278,20 +340,35 @@ TEST (Engine, EngagedOutputNeverExceedsTheCeiling)
 
     for (int blockSize : { 1, 64, 512 })
     {
-        const auto out = runFresh (loud, with ([] (auto& s) { s.inputDb = 24.0f; s.outputDb = 24.0f; s.listen = false; }), blockSize);
+        const auto out = runFresh (loud, with ([] (auto& s)
+                                               {
+                                                   s.inputDb = 24.0f;
+                                                   s.outputDb = 24.0f;
+                                                   s.listen = false;
+                                               }),
+                                   blockSize);
         EXPECT_LE (largestMagnitude (out.left), DeEsserEngine::limiterCeiling) << blockSize;
         EXPECT_LE (largestMagnitude (out.right), DeEsserEngine::limiterCeiling) << blockSize;
         EXPECT_GT (largestMagnitude (out.left), 0.8f) << "the limiter holds the level just below the ceiling";
     }
 
-    const auto listening = runFresh (loud, with ([] (auto& s) { s.inputDb = 24.0f; s.listen = true; }));
+    const auto listening = runFresh (loud, with ([] (auto& s)
+                                                 {
+                                                     s.inputDb = 24.0f;
+                                                     s.listen = true;
+                                                 }));
     EXPECT_LE (largestMagnitude (listening.left), DeEsserEngine::limiterCeiling);
 }
 
 TEST (Engine, OneLongBufferEqualsItsChunks)
 {
     const auto input = stereo (sibilantVoice (0.5), testsupport::whiteNoise (24000, 0.5f, 9));
-    const auto settings = with ([] (auto& s) { s.amount = 0.9f; s.mix = 0.7f; s.inputDb = 3.0f; });
+    const auto settings = with ([] (auto& s)
+                                {
+                                    s.amount = 0.9f;
+                                    s.mix = 0.7f;
+                                    s.inputDb = 3.0f;
+                                });
 
     DeEsserEngine whole, chunked;
     whole.prepare (rate, 512, 2);
@@ -328,7 +405,10 @@ TEST (Engine, NonFiniteInputCountsAsZeroWithoutDisturbingLaterSamples)
     // With bypass the position itself reads 0.
     auto broken = clean;
     broken.left[100] = notANumber;
-    const auto out = runFresh (broken, with ([] (auto& s) { s.bypass = true; }));
+    const auto out = runFresh (broken, with ([] (auto& s)
+                                             {
+                                                 s.bypass = true;
+                                             }));
     EXPECT_EQ (out.left[100], 0.0f);
     EXPECT_EQ (out.left[101], clean.left[101]);
 }
@@ -336,10 +416,16 @@ TEST (Engine, NonFiniteInputCountsAsZeroWithoutDisturbingLaterSamples)
 TEST (Engine, ExtremeGainsStayFinite)
 {
     const auto input = stereo (testsupport::whiteNoise (4096, 1.0f, 2));
-    const auto muted = runFresh (input, with ([] (auto& s) { s.inputDb = -200.0f; }));
+    const auto muted = runFresh (input, with ([] (auto& s)
+                                              {
+                                                  s.inputDb = -200.0f;
+                                              }));
     EXPECT_EQ (largestMagnitude (muted.left), 0.0f);
 
-    const auto huge = runFresh (input, with ([] (auto& s) { s.inputDb = 1000.0f; }));
+    const auto huge = runFresh (input, with ([] (auto& s)
+                                             {
+                                                 s.inputDb = 1000.0f;
+                                             }));
     for (float x : huge.left)
         ASSERT_TRUE (std::isfinite (x));
 }
@@ -352,7 +438,11 @@ TEST (Meters, PeaksAndReductionAreGatheredUntilTakenAndClearedByReset)
 
     DeEsserEngine engine;
     engine.prepare (rate, 512, 2);
-    const auto out = run (engine, input, with ([] (auto& s) { s.amount = 1.0f; }), 512);
+    const auto out = run (engine, input, with ([] (auto& s)
+                                               {
+                                                   s.amount = 1.0f;
+                                               }),
+                          512);
 
     EXPECT_EQ (engine.inputPeak[0].exchange (0.0f), largestMagnitude (input.left));
     EXPECT_EQ (engine.inputPeak[1].exchange (0.0f), 0.3f);
@@ -388,7 +478,12 @@ TEST (Meters, ReductionStaysAtZeroWithoutCutAndNeverGoesPastTheDeepestBandCentre
     {
         DeEsserEngine e;
         e.prepare (rate, 512, 2);
-        const auto settings = with ([&] (auto& s) { s.amount = 1.0f; s.voice = voice; s.inputDb = 12.0f; });
+        const auto settings = with ([&] (auto& s)
+                                    {
+                                        s.amount = 1.0f;
+                                        s.voice = voice;
+                                        s.inputDb = 12.0f;
+                                    });
         run (e, burst, settings, 512);
 
         const double floor = DeEsserEngine::depthFloor (1.0f);
@@ -407,17 +502,21 @@ TEST (Meters, EditorTakesValuesWhileTheAudioThreadRuns)
     float largestTaken = 0.0f, deepestTaken = 0.0f;
 
     std::thread editor ([&]
-    {
-        while (! done.load())
-        {
-            largestTaken = std::max (largestTaken, engine.outputPeak[0].exchange (0.0f));
-            deepestTaken = std::min (deepestTaken, engine.reductionDb.exchange (0.0f));
-            std::this_thread::yield();
-        }
-    });
+                        {
+                            while (! done.load())
+                            {
+                                largestTaken = std::max (largestTaken, engine.outputPeak[0].exchange (0.0f));
+                                deepestTaken = std::min (deepestTaken, engine.reductionDb.exchange (0.0f));
+                                std::this_thread::yield();
+                            }
+                        });
 
     for (int pass = 0; pass < 20; ++pass)
-        run (engine, voice, with ([] (auto& s) { s.amount = 1.0f; }), 256);
+        run (engine, voice, with ([] (auto& s)
+                                  {
+                                      s.amount = 1.0f;
+                                  }),
+             256);
 
     done.store (true);
     editor.join();
@@ -434,7 +533,10 @@ TEST (Meters, MonoLeavesTheSecondChannelAtZero)
     DeEsserEngine engine;
     engine.prepare (rate, 512, 1);
     Signal mono = sibilantVoice (0.5);
-    testsupport::processInBlocks (mono, 512, [&] (auto& buffer) { engine.process (buffer, {}); });
+    testsupport::processInBlocks (mono, 512, [&] (auto& buffer)
+                                  {
+                                      engine.process (buffer, {});
+                                  });
 
     EXPECT_GT (engine.inputPeak[0].load(), 0.0f);
     EXPECT_EQ (engine.inputPeak[1].load(), 0.0f);
@@ -447,11 +549,22 @@ TEST (EngineInput, OddPreparationsAndBuffersAreHandled)
     DeEsserEngine unprepared;
     Signal untouched { 0.5f, notANumber, 2.0f };
     auto copy = untouched;
-    testsupport::processInBlocks (copy, 3, [&] (auto& buffer) { unprepared.process (buffer, {}); });
+    testsupport::processInBlocks (copy, 3, [&] (auto& buffer)
+                                  {
+                                      unprepared.process (buffer, {});
+                                  });
     EXPECT_EQ (copy[0], 0.5f);
     EXPECT_TRUE (std::isnan (copy[1])) << "an unprepared engine leaves the buffer alone";
 
-    struct Case { double sampleRate; int block; int channels; double expectedRate; int expectedBlock; int expectedChannels; };
+    struct Case
+    {
+        double sampleRate;
+        int block;
+        int channels;
+        double expectedRate;
+        int expectedBlock;
+        int expectedChannels;
+    };
 
     for (const auto& c : { Case { 0.0, 512, 2, 48000.0, 512, 2 }, Case { -44100.0, 0, 0, 48000.0, 1, 1 },
                            Case { 96000.0, -5, 7, 96000.0, 1, 2 } })
@@ -463,7 +576,10 @@ TEST (EngineInput, OddPreparationsAndBuffersAreHandled)
         EXPECT_EQ (engine.getNumChannels(), c.expectedChannels);
 
         auto signal = sibilantVoice (0.1);
-        testsupport::processInBlocks (signal, 100, [&] (auto& buffer) { engine.process (buffer, {}); });
+        testsupport::processInBlocks (signal, 100, [&] (auto& buffer)
+                                      {
+                                          engine.process (buffer, {});
+                                      });
 
         for (float x : signal)
             ASSERT_TRUE (std::isfinite (x) && std::abs (x) <= DeEsserEngine::limiterCeiling);
@@ -490,11 +606,23 @@ TEST (EngineInput, OddPreparationsAndBuffersAreHandled)
 TEST (EngineInput, ResetStartsAgainFromTheTargets)
 {
     const auto input = stereo (sibilantVoice (0.5));
-    const auto settings = with ([] (auto& s) { s.amount = 0.7f; s.voice = 2; s.speed = 0; s.mix = 0.8f; });
+    const auto settings = with ([] (auto& s)
+                                {
+                                    s.amount = 0.7f;
+                                    s.voice = 2;
+                                    s.speed = 0;
+                                    s.mix = 0.8f;
+                                });
 
     DeEsserEngine engine;
     engine.prepare (rate, 512, 2);
-    run (engine, stereo (testsupport::whiteNoise (9000, 0.8f, 1)), with ([] (auto& s) { s.amount = 0.1f; s.voice = 0; s.bypass = true; }), 512);
+    run (engine, stereo (testsupport::whiteNoise (9000, 0.8f, 1)), with ([] (auto& s)
+                                                                         {
+                                                                             s.amount = 0.1f;
+                                                                             s.voice = 0;
+                                                                             s.bypass = true;
+                                                                         }),
+         512);
     engine.reset();
     const auto afterReset = run (engine, input, settings, 512);
 

@@ -57,7 +57,12 @@ TEST_F (Follower, SteadyToneReadsItsWeightedMeanSquare)
 {
     // The K-weighting curve: about -1.2 dB at 100 Hz, +0.7 dB at 1 kHz, +4 dB at
     // 10 kHz, strongly down at 20 Hz.
-    struct Case { double hz; double weightDb; double toleranceDb; };
+    struct Case
+    {
+        double hz;
+        double weightDb;
+        double toleranceDb;
+    };
 
     for (const auto& c : { Case { 1000.0, 0.7, 0.4 }, Case { 10000.0, 4.0, 0.5 }, Case { 100.0, -1.2, 0.3 } })
     {

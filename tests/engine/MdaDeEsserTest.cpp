@@ -142,7 +142,13 @@ TEST_F (Prepared, EnvelopeRisesOnlyOnPositiveHighParts)
     for (float polarity : { 1.0f, -1.0f })
     {
         core.reset();
-        const auto input = [&] { auto s = burst; for (auto& x : s) x *= polarity; return s; }();
+        const auto input = [&]
+        {
+            auto s = burst;
+            for (auto& x : s)
+                x *= polarity;
+            return s;
+        }();
         const auto highs = highParts (input, 0.3f);
         float previous = 0.0f;
 

@@ -12,8 +12,8 @@ constexpr double rate = 48000.0;
 
 struct Bands
 {
-    double sibilantHigh = 0.0;  // above the crossover, in the sibilant frames
-    double low = 0.0;           // below 2 kHz, everywhere
+    double sibilantHigh = 0.0; // above the crossover, in the sibilant frames
+    double low = 0.0;          // below 2 kHz, everywhere
 };
 
 /** Frames whose energy above 5 kHz outweighs the energy below 2 kHz are the sibilants. */
@@ -54,7 +54,10 @@ Signal deEss (const Signal& input, float amount, int voice)
     DeEsserSettings settings;
     settings.amount = amount;
     settings.voice = voice;
-    return testsupport::processInBlocks (input, 512, [&] (auto& buffer) { engine.process (buffer, settings); });
+    return testsupport::processInBlocks (input, 512, [&] (auto& buffer)
+                                         {
+                                             engine.process (buffer, settings);
+                                         });
 }
 
 /** Frames lying wholly inside a marked sibilant. */
@@ -64,7 +67,10 @@ std::vector<bool> markedFrames (const std::vector<bool>& marks)
 
     for (size_t start = 0; start + 1024 <= marks.size(); start += 1024)
         frames.push_back (std::all_of (marks.begin() + static_cast<std::ptrdiff_t> (start),
-                                       marks.begin() + static_cast<std::ptrdiff_t> (start + 1024), [] (bool b) { return b; }));
+                                       marks.begin() + static_cast<std::ptrdiff_t> (start + 1024), [] (bool b)
+                                       {
+                                           return b;
+                                       }));
 
     return frames;
 }

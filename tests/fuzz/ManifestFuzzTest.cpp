@@ -25,10 +25,10 @@ juce::String mutate (juce::String text, juce::Random& random)
 
         switch (random.nextInt (5))
         {
-            case 0:  text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (8)); break;
-            case 1:  text = text.substring (0, at) + juce::String (juce::CharPointer_UTF8 (tokens[random.nextInt (static_cast<int> (std::size (tokens)))])) + text.substring (at); break;
-            case 2:  text = text.substring (0, at); break;
-            case 3:  text = text.replaceSection (at, 1, juce::String::charToString (static_cast<juce::juce_wchar> (1 + random.nextInt (126)))); break;
+            case 0: text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (8)); break;
+            case 1: text = text.substring (0, at) + juce::String (juce::CharPointer_UTF8 (tokens[random.nextInt (static_cast<int> (std::size (tokens)))])) + text.substring (at); break;
+            case 2: text = text.substring (0, at); break;
+            case 3: text = text.replaceSection (at, 1, juce::String::charToString (static_cast<juce::juce_wchar> (1 + random.nextInt (126)))); break;
             default: text = text.substring (0, at) + text.substring (random.nextInt (text.length() + 1)); break;
         }
     }

@@ -64,10 +64,10 @@ juce::String mutate (juce::String text, juce::Random& random)
 
         switch (random.nextInt (5))
         {
-            case 0:  text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (8)); break;
-            case 1:  text = text.substring (0, at) + tokens[random.nextInt (static_cast<int> (std::size (tokens)))] + text.substring (at); break;
-            case 2:  text = text.substring (0, at); break;
-            case 3:  text = text.replaceSection (at, 1, juce::String::charToString (static_cast<juce::juce_wchar> (1 + random.nextInt (126)))); break;
+            case 0: text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (8)); break;
+            case 1: text = text.substring (0, at) + tokens[random.nextInt (static_cast<int> (std::size (tokens)))] + text.substring (at); break;
+            case 2: text = text.substring (0, at); break;
+            case 3: text = text.replaceSection (at, 1, juce::String::charToString (static_cast<juce::juce_wchar> (1 + random.nextInt (126)))); break;
             default: text = text.substring (0, at) + text.substring (random.nextInt (text.length() + 1)); break;
         }
     }
@@ -109,7 +109,11 @@ TEST (StateDocumentFuzz, HostileDocumentsNeverBreakTheInstance)
 
 TEST (StateDocumentFuzz, ExtremeShapes)
 {
-    struct Case { const char* what; juce::String text; };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
     const Case cases[] = {
         { "deep nesting", "<DeEsser>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000) + "</DeEsser>" },
         { "unclosed deep nesting", "<DeEsser>" + juce::String::repeatedString ("<a>", 100000) },

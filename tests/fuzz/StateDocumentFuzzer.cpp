@@ -77,7 +77,8 @@ void StateDocumentFuzzer::run (const std::uint8_t* data, std::size_t size)
 
     const auto settings = processor.readSettings();
     require (std::isfinite (settings.amount) && std::isfinite (settings.mix) && std::isfinite (settings.inputDb)
-                 && std::isfinite (settings.outputDb), "non-finite setting");
+                 && std::isfinite (settings.outputDb),
+             "non-finite setting");
     require (processor.getCurrentProgram() >= 0 && processor.getCurrentProgram() < processor.getNumPrograms(), "program out of range");
 
     const auto other = processor.getOtherSlot();

@@ -40,12 +40,22 @@ struct ParameterIdentity
 };
 
 constexpr ParameterIdentity hostOrderParameters[] {
-    { "amount", "Amount" }, { "voice", "Voice" },   { "speed", "Speed" },   { "listen", "Listen" },
-    { "mix", "Mix" },       { "input", "Input" },   { "output", "Output" }, { "bypass", "Bypass" },
+    { "amount", "Amount" },
+    { "voice", "Voice" },
+    { "speed", "Speed" },
+    { "listen", "Listen" },
+    { "mix", "Mix" },
+    { "input", "Input" },
+    { "output", "Output" },
+    { "bypass", "Bypass" },
 };
 
 //==============================================================================
-enum class FormatKind { vst3, lv2 };
+enum class FormatKind
+{
+    vst3,
+    lv2
+};
 
 struct HostedFormat
 {
@@ -187,8 +197,8 @@ juce::AudioBuffer<float> makeVoiceLikeSignal (int numChannels, double sampleRate
 
             const auto inBurst = std::fmod (t, burstPeriod) - burstStart;
             const auto burstEnvelope = (inBurst >= 0.0 && inBurst < burstLength)
-                                           ? std::sin (juce::MathConstants<double>::pi * inBurst / burstLength)
-                                           : 0.0;
+                                         ? std::sin (juce::MathConstants<double>::pi * inBurst / burstLength)
+                                         : 0.0;
             const auto sibilant = burstEnvelope * (3.0 * noise + 0.8 * std::sin (twoPi * sibilantTone * t + phaseOffset));
 
             signal.setSample (channel, i, static_cast<float> (0.5 * voiced * syllable + sibilant));
@@ -613,8 +623,7 @@ TEST_P (HostedPluginTest, SavedStateRestoresEverySettingInANewInstance)
     const auto warmUp = makeVoiceLikeSignal (2, sampleRate, 0.05, 0.5f);
 
     // None of these is a default value.
-    const ParameterSettings settings { { "amount", 0.9f }, { "voice", 0.0f }, { "speed", 1.0f }, { "listen", 1.0f },
-                                       { "mix", 0.25f },   { "input", 0.75f }, { "output", 0.25f } };
+    const ParameterSettings settings { { "amount", 0.9f }, { "voice", 0.0f }, { "speed", 1.0f }, { "listen", 1.0f }, { "mix", 0.25f }, { "input", 0.75f }, { "output", 0.25f } };
 
     auto original = createInstance (sampleRate, blockSize);
     ASSERT_NE (original, nullptr);
@@ -805,7 +814,10 @@ public:
     explicit HostAudio (juce::AudioPluginInstance& p) : plugin (p)
     {
         plugin.prepareToPlay (48000.0, 256);
-        thread = std::thread ([this] { run(); });
+        thread = std::thread ([this]
+                              {
+                                  run();
+                              });
     }
 
     ~HostAudio()
@@ -910,7 +922,9 @@ TEST_P (HostedEditorTest, OpensAtTheStoredSizeAndKeepsItsShapeWhenTheHostResizes
 
     // The window shows the editor: the black header bar over the lit scene.
     const auto screen = screenWhen ({ 0, 0, 1200, 750 }, [] (const juce::Image& image)
-                                    { return brightPixels (image, { 300, 150, 600, 400 }, 0.3f) > 1000; });
+                                    {
+                                        return brightPixels (image, { 300, 150, 600, 400 }, 0.3f) > 1000;
+                                    });
     EXPECT_LT (screen.getPixelAt (600, 4).getPerceivedBrightness(), 0.05f);
     EXPECT_GT (brightPixels (screen, { 300, 150, 600, 400 }, 0.3f), 1000) << "the scene is drawn";
 
@@ -950,13 +964,13 @@ TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndSh
     // Automation from a third thread, as a host's sequencer would.
     std::atomic<bool> automating { true };
     std::thread automation ([&]
-    {
-        for (int i = 0; automating; ++i)
-        {
-            amount->setValue ((float) (i % 100) / 100.0f);
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        }
-    });
+                            {
+                                for (int i = 0; automating; ++i)
+                                {
+                                    amount->setValue ((float) (i % 100) / 100.0f);
+                                    std::this_thread::sleep_for (std::chrono::milliseconds (3));
+                                }
+                            });
 
     for (int round = 0; round < 20; ++round)
     {
@@ -977,7 +991,7 @@ TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndSh
     if (GetParam().kind != FormatKind::vst3)
         return;
 
-    voice->setValueNotifyingHost (1.0f);     // AIR
+    voice->setValueNotifyingHost (1.0f); // AIR
     bypass->setValueNotifyingHost (0.0f);
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
@@ -985,11 +999,13 @@ TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndSh
     testsupport::runMessageLoopFor (1000);
 
     const juce::Rectangle<int> outLeds { 226, 562, 110, 18 };
-    const juce::Rectangle<int> engageFill { 907, 582, 20, 4 };   // inside the circle, under the icon
+    const juce::Rectangle<int> engageFill { 907, 582, 20, 4 }; // inside the circle, under the icon
     const juce::Rectangle<int> airSegment { 220, 484, 40, 8 };
 
     auto screen = screenWhen ({ 0, 0, 960, 600 }, [&] (const juce::Image& image)
-                              { return brightPixels (image, outLeds, 0.6f) > 20 && brightPixels (image, engageFill, 0.8f) > 60; });
+                              {
+                                  return brightPixels (image, outLeds, 0.6f) > 20 && brightPixels (image, engageFill, 0.8f) > 60;
+                              });
     const int loudLeds = brightPixels (screen, outLeds, 0.6f);
     EXPECT_GT (loudLeds, 20) << "the output meter moves with the audio";
     EXPECT_GT (brightPixels (screen, engageFill, 0.8f), 60) << "engaged";
@@ -1000,7 +1016,9 @@ TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndSh
     audio.loud = false;
     bypass->setValueNotifyingHost (1.0f);
     screen = screenWhen ({ 0, 0, 960, 600 }, [&] (const juce::Image& image)
-                         { return brightPixels (image, outLeds, 0.6f) < loudLeds / 4 && brightPixels (image, engageFill, 0.8f) == 0; });
+                         {
+                             return brightPixels (image, outLeds, 0.6f) < loudLeds / 4 && brightPixels (image, engageFill, 0.8f) == 0;
+                         });
     EXPECT_LT (brightPixels (screen, outLeds, 0.6f), loudLeds / 4);
     EXPECT_EQ (brightPixels (screen, engageFill, 0.8f), 0) << "bypassed";
 
@@ -1027,7 +1045,10 @@ TEST_P (HostedOversizedBlockTest, BlocksLargerThanPreparedStayFiniteAndUnderTheC
     };
 
     constexpr Case cases[] {
-        { 44100.0, 1, 37 }, { 48000.0, 64, 512 }, { 48000.0, 512, 4096 }, { 96000.0, 1000, 4096 },
+        { 44100.0, 1, 37 },
+        { 48000.0, 64, 512 },
+        { 48000.0, 512, 4096 },
+        { 96000.0, 1000, 4096 },
     };
 
     for (const auto& c : cases)

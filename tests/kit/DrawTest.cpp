@@ -10,8 +10,8 @@ using sparkkit::Finish;
 namespace
 {
 
-const juce::Colour teal { 0xFF7FE8D9 };      // the editor's accent: bright
-const juce::Colour deepBlue { 0xFF3050C0 };  // a dark accent
+const juce::Colour teal { 0xFF7FE8D9 };     // the editor's accent: bright
+const juce::Colour deepBlue { 0xFF3050C0 }; // a dark accent
 
 const sparkkit::KitFonts& fonts()
 {
@@ -33,7 +33,10 @@ sparkkit::State makeState (bool hover, bool down, bool disabled)
 juce::Image keyBodyImage (Finish finish, juce::Rectangle<float> area, bool on, const sparkkit::State& state, float scale,
                           int width = 60, int height = 40)
 {
-    return kittest::render (width, height, scale, [&] (juce::Graphics& g) { Draw::keyBody (g, finish, area, on, state, teal); });
+    return kittest::render (width, height, scale, [&] (juce::Graphics& g)
+                            {
+                                Draw::keyBody (g, finish, area, on, state, teal);
+                            });
 }
 
 int alphaAt (const juce::Image& image, int x, int y)
@@ -100,10 +103,10 @@ TEST (KitKeyBody, PressedKeyKeepsItsCaptionInPlace)
     const auto draw = [&] (bool down)
     {
         return kittest::render (100, 44, 2.0f, [&] (juce::Graphics& g)
-        {
-            Draw::button (g, fonts(), Finish::dark, area, "Listen", false, makeState (false, down, false), teal,
-                          sparkkit::Icon::none, false);
-        });
+                                {
+                                    Draw::button (g, fonts(), Finish::dark, area, "Listen", false, makeState (false, down, false), teal,
+                                                  sparkkit::Icon::none, false);
+                                });
     };
 
     // The bright caption's pixels, weighted by how far they stand above the body.
@@ -137,7 +140,12 @@ TEST (KitKeyBody, PressedKeyKeepsItsCaptionInPlace)
 
 TEST (KitKeyBody, SnapsToTheContextsDevicePixels)
 {
-    struct Case { float scale; juce::Rectangle<float> snapped; int firstColumn; };
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> snapped;
+        int firstColumn;
+    };
     const juce::Rectangle<float> area (10.3f, 8.2f, 30.3f, 30.1f);
 
     // Scale 2: 10.3 → 10.5 (device column 21); scale 1: 10.3 → 10.
@@ -160,27 +168,46 @@ TEST (KitKeyBody, SnapsToTheContextsDevicePixels)
 
 TEST (KitKeyBody, DisabledBodyIsDrawnAtFortyFivePercent)
 {
-    struct Spot { const char* what; std::function<void (juce::Graphics&, bool disabled)> draw; juce::Point<int> at; };
+    struct Spot
+    {
+        const char* what;
+        std::function<void (juce::Graphics&, bool disabled)> draw;
+        juce::Point<int> at;
+    };
 
     const juce::Rectangle<float> key (10.0f, 8.0f, 40.0f, 20.0f);
     const std::vector<Spot> spots {
         // outline: a single translucent fill at the centre
-        { "outline body", [&] (juce::Graphics& g, bool d) { Draw::keyBody (g, Finish::outline, key, false, makeState (false, false, d), teal); },
+        { "outline body", [&] (juce::Graphics& g, bool d)
+          {
+              Draw::keyBody (g, Finish::outline, key, false, makeState (false, false, d), teal);
+          },
           { 30, 18 } },
         // pearl: the row below the body where only its shadow lies
-        { "pearl shadow", [&] (juce::Graphics& g, bool d) { Draw::keyBody (g, Finish::pearl, key, false, makeState (false, false, d), teal); },
+        { "pearl shadow", [&] (juce::Graphics& g, bool d)
+          {
+              Draw::keyBody (g, Finish::pearl, key, false, makeState (false, false, d), teal);
+          },
           { 30, 28 } },
         // pearl strip: the track under a segment that is neither selected nor hovered, below its label
         { "pearl track", [&] (juce::Graphics& g, bool d)
-          { Draw::segmented (g, fonts(), Finish::pearl, { 0.0f, 0.0f, 60.0f, 30.0f }, { "A", "B" }, 0, -1, makeState (false, false, d), teal, {}); },
+          {
+              Draw::segmented (g, fonts(), Finish::pearl, { 0.0f, 0.0f, 60.0f, 30.0f }, { "A", "B" }, 0, -1, makeState (false, false, d), teal, {});
+          },
           { 45, 25 } },
     };
 
     for (const auto& spot : spots)
     {
         SCOPED_TRACE (spot.what);
-        const auto enabled = kittest::render (60, 40, 1.0f, [&] (juce::Graphics& g) { spot.draw (g, false); });
-        const auto disabled = kittest::render (60, 40, 1.0f, [&] (juce::Graphics& g) { spot.draw (g, true); });
+        const auto enabled = kittest::render (60, 40, 1.0f, [&] (juce::Graphics& g)
+                                              {
+                                                  spot.draw (g, false);
+                                              });
+        const auto disabled = kittest::render (60, 40, 1.0f, [&] (juce::Graphics& g)
+                                               {
+                                                   spot.draw (g, true);
+                                               });
         const float on = enabled.getPixelAt (spot.at.x, spot.at.y).getFloatAlpha();
         const float off = disabled.getPixelAt (spot.at.x, spot.at.y).getFloatAlpha();
         ASSERT_GT (on, 0.2f);
@@ -211,39 +238,46 @@ TEST (KitKeyInk, FollowsFinishStateAndAccent)
     const auto hover = makeState (true, false, false);
     const auto disabled = makeState (false, false, true);
 
-    struct Row { Finish finish; bool on; sparkkit::State state; juce::Colour accent; juce::Colour expected; };
+    struct Row
+    {
+        Finish finish;
+        bool on;
+        sparkkit::State state;
+        juce::Colour accent;
+        juce::Colour expected;
+    };
     const Row table[] {
-        { Finish::pearl,      false, disabled, teal,     juce::Colour (0xFF24262C).withAlpha (0.45f) },
-        { Finish::pearl,      true,  disabled, teal,     juce::Colour (0xFF24262C).withAlpha (0.45f) },
-        { Finish::dark,       true,  disabled, teal,     ink.dim },
-        { Finish::pill,       false, disabled, teal,     ink.dim },
-        { Finish::outline,    true,  disabled, teal,     ink.dim },
-        { Finish::glass,      true,  disabled, teal,     ink.dim },
-        { Finish::glassPearl, false, disabled, teal,     ink.dim },
+        { Finish::pearl, false, disabled, teal, juce::Colour (0xFF24262C).withAlpha (0.45f) },
+        { Finish::pearl, true, disabled, teal, juce::Colour (0xFF24262C).withAlpha (0.45f) },
+        { Finish::dark, true, disabled, teal, ink.dim },
+        { Finish::pill, false, disabled, teal, ink.dim },
+        { Finish::outline, true, disabled, teal, ink.dim },
+        { Finish::glass, true, disabled, teal, ink.dim },
+        { Finish::glassPearl, false, disabled, teal, ink.dim },
 
-        { Finish::pearl,      true,  none,     teal,     juce::Colour (0xFF15171B) },
-        { Finish::pearl,      true,  none,     deepBlue, juce::Colours::white },
-        { Finish::pearl,      false, none,     teal,     juce::Colour (0xFF24262C) },
-        { Finish::pearl,      false, hover,    teal,     juce::Colour (0xFF24262C) },
+        { Finish::pearl, true, none, teal, juce::Colour (0xFF15171B) },
+        { Finish::pearl, true, none, deepBlue, juce::Colours::white },
+        { Finish::pearl, false, none, teal, juce::Colour (0xFF24262C) },
+        { Finish::pearl, false, hover, teal, juce::Colour (0xFF24262C) },
 
-        { Finish::glassPearl, true,  none,     teal,     teal.darker (0.25f).darker (0.25f) },
-        { Finish::glass,      true,  none,     teal,     juce::Colours::white },
-        { Finish::glass,      false, none,     teal,     ink.text.withAlpha (0.92f) },
-        { Finish::glass,      false, hover,    teal,     ink.text },
-        { Finish::glassPearl, false, none,     teal,     ink.text.withAlpha (0.92f) },
-        { Finish::glassPearl, false, hover,    teal,     ink.text },
+        { Finish::glassPearl, true, none, teal, teal.darker (0.25f).darker (0.25f) },
+        { Finish::glass, true, none, teal, juce::Colours::white },
+        { Finish::glass, false, none, teal, ink.text.withAlpha (0.92f) },
+        { Finish::glass, false, hover, teal, ink.text },
+        { Finish::glassPearl, false, none, teal, ink.text.withAlpha (0.92f) },
+        { Finish::glassPearl, false, hover, teal, ink.text },
 
-        { Finish::dark,       true,  none,     deepBlue, ink.inkOnLight },
-        { Finish::pill,       true,  none,     teal,     ink.inkOnLight },
-        { Finish::pill,       true,  none,     deepBlue, juce::Colours::white },
-        { Finish::outline,    true,  none,     teal,     teal.interpolatedWith (juce::Colours::white, 0.25f) },
+        { Finish::dark, true, none, deepBlue, ink.inkOnLight },
+        { Finish::pill, true, none, teal, ink.inkOnLight },
+        { Finish::pill, true, none, deepBlue, juce::Colours::white },
+        { Finish::outline, true, none, teal, teal.interpolatedWith (juce::Colours::white, 0.25f) },
 
-        { Finish::dark,       false, none,     teal,     ink.text.withAlpha (0.86f) },
-        { Finish::pill,       false, none,     teal,     ink.text.withAlpha (0.86f) },
-        { Finish::outline,    false, none,     teal,     ink.text.withAlpha (0.86f) },
-        { Finish::dark,       false, hover,    teal,     ink.text },
-        { Finish::pill,       false, hover,    teal,     ink.text },
-        { Finish::outline,    false, hover,    teal,     ink.text },
+        { Finish::dark, false, none, teal, ink.text.withAlpha (0.86f) },
+        { Finish::pill, false, none, teal, ink.text.withAlpha (0.86f) },
+        { Finish::outline, false, none, teal, ink.text.withAlpha (0.86f) },
+        { Finish::dark, false, hover, teal, ink.text },
+        { Finish::pill, false, hover, teal, ink.text },
+        { Finish::outline, false, hover, teal, ink.text },
     };
 
     for (const auto& row : table)
@@ -323,10 +357,12 @@ TEST (KitCaption, AtTheFloorOverflowsItsAreaWholeAndUnclipped)
     // A 40 px area in the middle of a 240 px image; the caption needs far more.
     const juce::Rectangle<float> area (100.0f, 0.0f, 40.0f, 24.0f);
     const juce::String caption ("Sibilance band");
-    const auto image = kittest::render (240, 24, 1.0f, [&] (juce::Graphics& g)
-    {
-        Draw::text (g, fonts(), caption, area, juce::Colours::white, 12.0f);
-    }, juce::Colours::black);
+    const auto image = kittest::render (
+        240, 24, 1.0f, [&] (juce::Graphics& g)
+        {
+            Draw::text (g, fonts(), caption, area, juce::Colours::white, 12.0f);
+        },
+        juce::Colours::black);
 
     const auto ink = kittest::inkedArea (image, juce::Colours::black);
     ASSERT_FALSE (ink.isEmpty());
@@ -361,10 +397,12 @@ TEST (KitCaption, LineFeedSplitsOnTheVerticalCentre)
     EXPECT_FLOAT_EQ (items[1].font.getHeight(), lineSize);
 
     // On the picture: ink above the centre row and ink below it, none across it.
-    const auto image = kittest::render (100, 40, 1.0f, [&] (juce::Graphics& g)
-    {
-        Draw::text (g, fonts(), "Low\nhigh", area, juce::Colours::white, size);
-    }, juce::Colours::black);
+    const auto image = kittest::render (
+        100, 40, 1.0f, [&] (juce::Graphics& g)
+        {
+            Draw::text (g, fonts(), "Low\nhigh", area, juce::Colours::white, size);
+        },
+        juce::Colours::black);
     const auto top = kittest::inkedArea (image.getClippedImage ({ 0, 0, 100, 20 }), juce::Colours::black);
     const auto bottom = kittest::inkedArea (image.getClippedImage ({ 0, 20, 100, 20 }), juce::Colours::black);
     ASSERT_FALSE (top.isEmpty());
@@ -422,7 +460,8 @@ TEST (KitButton, PlacesTheCaptionBesideLampAndIcon)
 
     // An icon without a caption draws no text at all.
     EXPECT_TRUE (Draw::buttonTexts (fonts(), Finish::pearl, { 0, 0, 30, 30 }, "", false, makeState (false, false, false),
-                                    teal, sparkkit::Icon::stop, false).empty());
+                                    teal, sparkkit::Icon::stop, false)
+                     .empty());
 }
 
 TEST (KitButton, LampLightsOnlyWhenOnAndEnabled)
@@ -431,11 +470,13 @@ TEST (KitButton, LampLightsOnlyWhenOnAndEnabled)
     const juce::Rectangle<float> area (10.0f, 8.0f, 80.0f, 28.0f);
     const auto lampPixel = [&] (bool on, bool disabled)
     {
-        const auto image = kittest::render (100, 44, 1.0f, [&] (juce::Graphics& g)
-        {
-            Draw::button (g, fonts(), Finish::pearl, area, "Listen", on, makeState (false, false, disabled), teal,
-                          sparkkit::Icon::none, true);
-        }, juce::Colours::black);
+        const auto image = kittest::render (
+            100, 44, 1.0f, [&] (juce::Graphics& g)
+            {
+                Draw::button (g, fonts(), Finish::pearl, area, "Listen", on, makeState (false, false, disabled), teal,
+                              sparkkit::Icon::none, true);
+            },
+            juce::Colours::black);
         return image.getPixelAt (26, 22);
     };
 
@@ -455,10 +496,12 @@ TEST (KitButton, LampLightsOnlyWhenOnAndEnabled)
 TEST (KitSegmentedDraw, StripWithoutLabelsIsOneEmptySelectedSegment)
 {
     const juce::Rectangle<float> area (0.0f, 0.0f, 150.0f, 30.0f);
-    const auto image = kittest::render (150, 30, 1.0f, [&] (juce::Graphics& g)
-    {
-        Draw::segmented (g, fonts(), Finish::pearl, area, {}, 0, -1, makeState (false, false, false), teal, {});
-    }, juce::Colours::black);
+    const auto image = kittest::render (
+        150, 30, 1.0f, [&] (juce::Graphics& g)
+        {
+            Draw::segmented (g, fonts(), Finish::pearl, area, {}, 0, -1, makeState (false, false, false), teal, {});
+        },
+        juce::Colours::black);
 
     // The selected accent body spans the whole inner width, with no divider or label on it.
     const auto left = image.getPixelAt (6, 15), middle = image.getPixelAt (75, 15), right = image.getPixelAt (143, 15);

@@ -1,7 +1,7 @@
 #include "kit/HeaderIcon.h"
 #include "kit/HeaderTextItem.h"
-#include "kit/TextItem.h"
 #include "kit/KitTestImages.h"
+#include "kit/TextItem.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,7 @@ TEST (KitTextItem, HaloIsDrawnAroundTheTextAndTheTextOnTop)
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        sparkkit::TextItem item { "MMM", juce::Font (24.0f, juce::Font::bold), { 0, 0, 120, 40 },
-                                  juce::Justification::centred, juce::Colours::white, true, juce::Colours::red };
+        sparkkit::TextItem item { "MMM", juce::Font (24.0f, juce::Font::bold), { 0, 0, 120, 40 }, juce::Justification::centred, juce::Colours::white, true, juce::Colours::red };
         item.draw (g);
     }
 
@@ -106,8 +105,7 @@ TEST (KitTextItem, HaloIsDrawnAroundTheTextAndTheTextOnTop)
 
 TEST (HeaderTextItem, InkIsTheGlyphBoundsWithinTheJustifiedArea)
 {
-    veduv::TextItem left { "ENGAGE", juce::Font (11.0f, juce::Font::bold), { 10, 0, 200, 20 },
-                           juce::Justification::centredLeft, juce::Colours::white };
+    veduv::TextItem left { "ENGAGE", juce::Font (11.0f, juce::Font::bold), { 10, 0, 200, 20 }, juce::Justification::centredLeft, juce::Colours::white };
     const auto ink = left.ink();
     EXPECT_FALSE (ink.isEmpty());
     EXPECT_NEAR (ink.getX(), 10.0f, 1.5f);
@@ -169,7 +167,10 @@ TEST (HeaderIcons, UndoAndRedoMirrorEachOtherWithTheArrowOnTheirOwnSide)
     const juce::Rectangle<float> box (3.0f, 3.0f, 54.0f, 54.0f);
     const auto undo = drawHeaderIcon ((int) veduv::Icon::undo, box);
     const auto redo = drawHeaderIcon ((int) veduv::Icon::redo, box);
-    const auto lit = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.5f; };
+    const auto lit = [] (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y).getBrightness() > 0.5f;
+    };
 
     EXPECT_TRUE (lit (undo, 12, 10));
     EXPECT_FALSE (lit (undo, 47, 10));
@@ -181,8 +182,11 @@ TEST (HeaderIcons, UndoAndRedoMirrorEachOtherWithTheArrowOnTheirOwnSide)
 
 TEST (HeaderIcons, SettingsHasTeethAndHelpHasItsDot)
 {
-    const juce::Rectangle<float> box (3.0f, 3.0f, 54.0f, 54.0f);  // u = 3, centre (30, 30)
-    const auto lit = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.5f; };
+    const juce::Rectangle<float> box (3.0f, 3.0f, 54.0f, 54.0f); // u = 3, centre (30, 30)
+    const auto lit = [] (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y).getBrightness() > 0.5f;
+    };
 
     // A tooth straight up (radius 4.8u to 8.2u), none between two teeth at 22.5 degrees.
     const auto settings = drawHeaderIcon ((int) veduv::Icon::settings, box);

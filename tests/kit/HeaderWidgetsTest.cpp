@@ -122,18 +122,22 @@ TEST (EngageKey, OnlyTheSquareAroundTheCircleIsClickable)
     // The circle's box is (100, 13, 34 x 34); the clickable square reaches 4 px beyond it.
     EXPECT_EQ (key.circleBox(), juce::Rectangle<float> (100.0f, 13.0f, 34.0f, 34.0f));
 
-    struct Case { int x, y; bool hit; };
+    struct Case
+    {
+        int x, y;
+        bool hit;
+    };
     const Case cases[] = {
-        { 117, 30, true },   // the circle's centre
-        { 100, 13, true },   // the box's corner, outside the circle itself
-        { 96, 30, true },    // 4 px left of the box
-        { 95, 30, false },   // 5 px left of the box
-        { 137, 30, true },   // 3 px right of the box's right edge
-        { 117, 9, true },    // 4 px above
+        { 117, 30, true }, // the circle's centre
+        { 100, 13, true }, // the box's corner, outside the circle itself
+        { 96, 30, true },  // 4 px left of the box
+        { 95, 30, false }, // 5 px left of the box
+        { 137, 30, true }, // 3 px right of the box's right edge
+        { 117, 9, true },  // 4 px above
         { 117, 8, false },
-        { 117, 50, true },   // 3 px below the box's bottom edge
+        { 117, 50, true }, // 3 px below the box's bottom edge
         { 117, 51, false },
-        { 10, 30, false },   // the caption
+        { 10, 30, false }, // the caption
         { 60, 30, false },
     };
 
@@ -158,8 +162,14 @@ TEST (EngageKey, APopupClickCallsOnPopupAndNeitherPressesNorClicks)
     key.setVisible (true);
 
     int popups = 0, clicks = 0;
-    key.onPopup = [&] { ++popups; };
-    key.onClick = [&] { ++clicks; };
+    key.onPopup = [&]
+    {
+        ++popups;
+    };
+    key.onClick = [&]
+    {
+        ++clicks;
+    };
     const juce::Point<float> centre (117.0f, 20.0f);
 
     for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
@@ -197,7 +207,13 @@ TEST (EngageKey, PaintsALightCircleWhenEngagedAndADarkOneWhenNot)
     key.setBounds (0, 0, 136, 40);
     const juce::Colour background (0xFF000000);
 
-    struct Case { bool engaged; juce::Button::ButtonState state; juce::Colour face; juce::Colour icon; };
+    struct Case
+    {
+        bool engaged;
+        juce::Button::ButtonState state;
+        juce::Colour face;
+        juce::Colour icon;
+    };
     const Case cases[] = {
         { true, juce::Button::buttonNormal, lightText, juce::Colours::black },
         { true, juce::Button::buttonDown, lightText.darker (0.15f), juce::Colours::black },
@@ -272,7 +288,14 @@ TEST (DarkKey, FaceAndInkFollowTheSlotThePointerAndEnablement)
     const auto disabledFace = over (background, keyFace.withAlpha (0.6f));
     const auto disabledInk = over (disabledFace, lightText.withAlpha (0.35f));
 
-    struct Case { const char* name; bool on; bool enabled; juce::Button::ButtonState state; juce::Colour face, ink; };
+    struct Case
+    {
+        const char* name;
+        bool on;
+        bool enabled;
+        juce::Button::ButtonState state;
+        juce::Colour face, ink;
+    };
     const Case cases[] = {
         { "off", false, true, juce::Button::buttonNormal, keyFace, lightText },
         { "off, hovered", false, true, juce::Button::buttonOver, keyHover, lightText },

@@ -21,8 +21,14 @@ struct ListenKey
     {
         key.setBounds (0, 0, 96, 30);
         key.setVisible (true);
-        key.onClick = [this] { ++clicks; };
-        key.onPopup = [this] { ++popups; };
+        key.onClick = [this]
+        {
+            ++clicks;
+        };
+        key.onPopup = [this]
+        {
+            ++popups;
+        };
     }
 
     void press (juce::ModifierKeys mods, juce::Point<float> at = { 40.0f, 15.0f })
@@ -44,7 +50,10 @@ struct ListenKey
 
 juce::Image paintKey (juce::Component& key)
 {
-    return kittest::render (key.getWidth(), key.getHeight(), 2.0f, [&] (juce::Graphics& g) { key.paintEntireComponent (g, false); });
+    return kittest::render (key.getWidth(), key.getHeight(), 2.0f, [&] (juce::Graphics& g)
+                            {
+                                key.paintEntireComponent (g, false);
+                            });
 }
 
 } // namespace
@@ -79,7 +88,7 @@ TEST (KitFootKey, PopupClickAsksForTheMenuAndNeverPressesOrToggles)
     {
         SCOPED_TRACE (mods.getRawFlags());
         ListenKey listen;
-        listen.key.setClickingTogglesState (true);  // would show a stray toggle
+        listen.key.setClickingTogglesState (true); // would show a stray toggle
 
         listen.press (mods);
         EXPECT_EQ (listen.popups, 1);
@@ -143,20 +152,20 @@ TEST (KitFootKey, PaintsExactlyTheTextsOfItsLayout)
         state.disabled = variant == 2;
 
         const auto rebuilt = kittest::render (96, 30, 2.0f, [&] (juce::Graphics& g)
-        {
-            sparkkit::Draw::button (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], "", variant == 1, state, teal,
-                                    sparkkit::Icon::none, true);
-            for (const auto& item : layout.texts)
-                item.draw (g);
-        });
+                                              {
+                                                  sparkkit::Draw::button (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], "", variant == 1, state, teal,
+                                                                          sparkkit::Icon::none, true);
+                                                  for (const auto& item : layout.texts)
+                                                      item.draw (g);
+                                              });
 
         EXPECT_EQ (kittest::countDifferences (painted, rebuilt), 0);
 
         const auto bodyOnly = kittest::render (96, 30, 2.0f, [&] (juce::Graphics& g)
-        {
-            sparkkit::Draw::button (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], "", variant == 1, state, teal,
-                                    sparkkit::Icon::none, true);
-        });
+                                               {
+                                                   sparkkit::Draw::button (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], "", variant == 1, state, teal,
+                                                                           sparkkit::Icon::none, true);
+                                               });
         EXPECT_GT (kittest::countDifferences (painted, bodyOnly), 50) << "the caption is visible";
     }
 }

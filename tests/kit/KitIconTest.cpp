@@ -11,11 +11,13 @@ namespace
 
 juce::Image drawIcon (int icon, juce::Rectangle<float> box, float scale = 1.0f)
 {
-    return kittest::render (60, 60, scale, [&] (juce::Graphics& g)
-    {
-        g.setColour (juce::Colours::white);
-        g.fillPath (iconPath (static_cast<Icon> (icon), box));
-    }, juce::Colours::black);
+    return kittest::render (
+        60, 60, scale, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillPath (iconPath (static_cast<Icon> (icon), box));
+        },
+        juce::Colours::black);
 }
 
 bool inked (const juce::Image& image, int x, int y)
@@ -78,7 +80,7 @@ TEST (KitIcons, StrokedIconsAreSolidWhereTheirStrokesCross)
 
 TEST (KitIcons, WaveShapesGoTheRightWay)
 {
-    const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f);  // s = 40, centre (30, 30)
+    const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f); // s = 40, centre (30, 30)
 
     // The sine rises first: its first half is above the centre line, the second below.
     const auto sine = drawIcon ((int) Icon::sineWave, box);
@@ -107,7 +109,10 @@ TEST (KitIcons, WaveShapesGoTheRightWay)
 TEST (KitIcons, FilledIconsHaveTheirShapes)
 {
     const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f);
-    const auto bounds = [&] (Icon icon) { return iconPath (icon, box).getBounds(); };
+    const auto bounds = [&] (Icon icon)
+    {
+        return iconPath (icon, box).getBounds();
+    };
     const auto expectNear = [] (juce::Rectangle<float> actual, juce::Rectangle<float> expected)
     {
         EXPECT_NEAR (actual.getX(), expected.getX(), 1e-3f);
@@ -138,7 +143,7 @@ TEST (KitIcons, FilledIconsHaveTheirShapes)
 
 TEST (KitIcons, ChevronPointsDownAndTrianglePointsUp)
 {
-    const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f);  // s = 40, centre (30, 30)
+    const juce::Rectangle<float> box (10.0f, 10.0f, 40.0f, 40.0f); // s = 40, centre (30, 30)
 
     // The chevron's vertex is below the centre and its arms open upward.
     const auto chevron = drawIcon ((int) Icon::chevronDown, box);

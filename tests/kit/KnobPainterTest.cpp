@@ -1,5 +1,5 @@
-#include "kit/Inks.h"
 #include "kit/KnobPainter.h"
+#include "kit/Inks.h"
 
 #include <gtest/gtest.h>
 

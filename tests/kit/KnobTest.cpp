@@ -1,5 +1,5 @@
-#include "kit/Inks.h"
 #include "kit/Knob.h"
+#include "kit/Inks.h"
 #include "kit/KnobGeometry.h"
 #include "kit/KnobLayout.h"
 #include "kit/KnobTestFonts.h"
@@ -190,17 +190,26 @@ TEST (KnobLayout, EachFinishPlacesTheValueBelowOrInsideItsOwnBody)
 {
     // Where the number's box starts, for a 150 px large knob centred at (115, 103).
     const float r = 75.0f;
-    const auto disc = [] (Finish f) { return KnobGeometry::make (f, 150.0f, KnobSize::large).discRadius; };
+    const auto disc = [] (Finish f)
+    {
+        return KnobGeometry::make (f, 150.0f, KnobSize::large).discRadius;
+    };
     const float face = KnobGeometry::make (Finish::glassPearl, 150.0f, KnobSize::large).faceRadius;
 
-    struct Case { Finish finish; float top; float height; bool halo; };
+    struct Case
+    {
+        Finish finish;
+        float top;
+        float height;
+        bool halo;
+    };
     const Case cases[] = {
-        { Finish::dark,       103.0f + r + 3.0f,                     20.0f,                      true },
-        { Finish::pill,       103.0f + r + 3.0f,                     20.0f,                      true },
-        { Finish::outline,    103.0f - 0.75f * 0.17f * 150.0f,       1.2f * 0.17f * 150.0f,      false },
-        { Finish::glass,      103.0f - 0.75f * 0.4f * disc (Finish::glass), 1.2f * 0.4f * disc (Finish::glass), true },
-        { Finish::pearl,      103.0f - 0.75f * 0.4f * disc (Finish::pearl), 1.2f * 0.4f * disc (Finish::pearl), true },
-        { Finish::glassPearl, 103.0f - 0.75f * 0.4f * face,          1.2f * 0.4f * face,         true },
+        { Finish::dark, 103.0f + r + 3.0f, 20.0f, true },
+        { Finish::pill, 103.0f + r + 3.0f, 20.0f, true },
+        { Finish::outline, 103.0f - 0.75f * 0.17f * 150.0f, 1.2f * 0.17f * 150.0f, false },
+        { Finish::glass, 103.0f - 0.75f * 0.4f * disc (Finish::glass), 1.2f * 0.4f * disc (Finish::glass), true },
+        { Finish::pearl, 103.0f - 0.75f * 0.4f * disc (Finish::pearl), 1.2f * 0.4f * disc (Finish::pearl), true },
+        { Finish::glassPearl, 103.0f - 0.75f * 0.4f * face, 1.2f * 0.4f * face, true },
     };
 
     for (const auto& c : cases)
@@ -304,7 +313,10 @@ TEST (Knob, APopupClickNeverMovesTheValueAndShowsNoTouch)
     knob.setValue (0.5);
 
     int popups = 0;
-    knob.onPopup = [&popups] { ++popups; };
+    knob.onPopup = [&popups]
+    {
+        ++popups;
+    };
 
     const juce::Point<float> down (115.0f, 103.0f), far (200.0f, 10.0f);
 
@@ -364,8 +376,14 @@ TEST (Knob, LayoutTakesTheCurrentValueAndDetailTexts)
     knob.setValue (0.25);
     knob.texts.minLabel = "Off";
     knob.texts.maxLabel = "Max";
-    knob.valueText = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + " %"; };
-    knob.detailText = [] (double v) { return v < 0.3 ? "light" : "firm"; };
+    knob.valueText = [] (double v)
+    {
+        return juce::String (juce::roundToInt (v * 100.0)) + " %";
+    };
+    knob.detailText = [] (double v)
+    {
+        return v < 0.3 ? "light" : "firm";
+    };
 
     EXPECT_EQ (textsOf (knob.layout()), juce::StringArray ({ "AMOUNT", "25", "%", "LIGHT", "OFF", "MAX" }));
 
@@ -414,7 +432,10 @@ TEST (Knob, PaintsTheKnobAndItsCaptions)
     };
     EXPECT_EQ (darkInMiddle(), 0);
 
-    knob.valueText = [] (double) { return juce::String ("50 %"); };
+    knob.valueText = [] (double)
+    {
+        return juce::String ("50 %");
+    };
     {
         juce::Graphics g (image);
         g.fillAll (background);

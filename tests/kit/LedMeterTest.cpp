@@ -73,7 +73,13 @@ TEST (LedMeter, StartsSilentWithItsTexts)
 
 TEST (LedMeter, ReadoutAndLitLedsFollowTheLouderLevel)
 {
-    struct Case { const char* name; float left, right; const char* readout; int litLeft, litRight; };
+    struct Case
+    {
+        const char* name;
+        float left, right;
+        const char* readout;
+        int litLeft, litRight;
+    };
     const Case cases[] = {
         { "silence", 0.0f, 0.0f, "-INF DB", 0, 0 },
         { "negative samples", -1.0f, -0.5f, "-INF DB", 0, 0 },
@@ -156,9 +162,9 @@ TEST (LedMeter, LedsAreLitWithTheLastOneInTheAccent)
 
     meter.push (1.0f, dbToLevel (-24.0f), 0.1);
     auto image = render (meter);
-    EXPECT_LE (channelDistance (image.getPixelAt (112, row), accent), 2);   // LED 15, left
-    EXPECT_LE (channelDistance (image.getPixelAt (106, row), ledOn), 2);    // LED 14, left
-    EXPECT_LE (channelDistance (image.getPixelAt (13, row), ledOn), 2);     // LED 0, left
+    EXPECT_LE (channelDistance (image.getPixelAt (112, row), accent), 2);     // LED 15, left
+    EXPECT_LE (channelDistance (image.getPixelAt (106, row), ledOn), 2);      // LED 14, left
+    EXPECT_LE (channelDistance (image.getPixelAt (13, row), ledOn), 2);       // LED 0, left
     EXPECT_LE (channelDistance (image.getPixelAt (60, otherRow), ledOn), 2);  // LED 7, right
     EXPECT_LE (channelDistance (image.getPixelAt (66, otherRow), ledOff), 2); // LED 8, right
     EXPECT_LE (channelDistance (image.getPixelAt (112, otherRow), ledOff), 2);
@@ -188,7 +194,10 @@ TEST (LedMeter, PushRepaintsOnlyTheLedsThatChangedAndTheReadoutWhenItsTextChange
     const juce::Rectangle<int> readoutBand (0, 41, 120, 13);
     auto shown = render (meter);
 
-    struct Step { float leftDb, rightDb; };
+    struct Step
+    {
+        float leftDb, rightDb;
+    };
     std::vector<Step> steps { { -60, -60 }, { -24, -100 }, { -24, -100 }, { -23.9f, -100 }, { -6, -30 } };
 
     for (int i = 0; i < 45; ++i)

@@ -80,10 +80,18 @@ TEST_F (ReductionMeterTest, StartsEmptyWithItsTexts)
 
 TEST_F (ReductionMeterTest, ReadoutRoundsToOneDecimalAndNeverReadsBelowZero)
 {
-    struct Case { float held; const char* text; };
+    struct Case
+    {
+        float held;
+        const char* text;
+    };
     const Case cases[] = {
-        { 0.0f, "0.0 DB" }, { -0.04f, "0.0 DB" }, { 1.5f, "0.0 DB" },
-        { -6.04f, "-6.0 DB" }, { -6.06f, "-6.1 DB" }, { -20.0f, "-20.0 DB" },
+        { 0.0f, "0.0 DB" },
+        { -0.04f, "0.0 DB" },
+        { 1.5f, "0.0 DB" },
+        { -6.04f, "-6.0 DB" },
+        { -6.06f, "-6.1 DB" },
+        { -20.0f, "-20.0 DB" },
     };
 
     for (const auto& c : cases)
@@ -257,7 +265,11 @@ TEST_F (ReductionMeterTest, BackdropIsBuiltOnFirstPaintAndAgainOnlyWhenTheScaleC
     repaintInto (partial, meter, { 62, 2, 36, 110 });
     EXPECT_EQ (meter.cache.getPixelData(), previous.getPixelData());
 
-    struct Case { float scale; int width, height; };
+    struct Case
+    {
+        float scale;
+        int width, height;
+    };
     const Case cases[] = { { 2.0f, 320, 528 }, { 1.5f, 240, 396 }, { 1.0f, 160, 264 } };
 
     for (const auto& c : cases)
@@ -277,7 +289,10 @@ TEST_F (ReductionMeterTest, BackdropIsBuiltOnFirstPaintAndAgainOnlyWhenTheScaleC
 
 TEST_F (ReductionMeterTest, ShowsTheSceneItCoversAtEveryScale)
 {
-    struct Sample { int x, y; };
+    struct Sample
+    {
+        int x, y;
+    };
     const Sample margins[] = { { 2, 5 }, { 20, 100 }, { 50, 200 }, { 110, 30 }, { 150, 150 }, { 130, 215 } };
 
     for (float scale : { 1.0f, 2.0f })

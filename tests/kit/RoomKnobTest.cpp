@@ -81,7 +81,10 @@ TEST (RoomKnob, CompactLayoutIsTitleAboveAndValueBelow)
     MixKnob mix;
     mix.setRange (0.0, 1.0);
     mix.setValue (1.0);
-    mix.valueText = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + " %"; };
+    mix.valueText = [] (double v)
+    {
+        return juce::String (juce::roundToInt (v * 100.0)) + " %";
+    };
 
     auto layout = mix.kitLayout();
     ASSERT_EQ (layout.texts.size(), 2u);
@@ -112,7 +115,10 @@ TEST (RoomKnob, LargeLayoutIsTheBaseKnobs)
     AmountKnob amount;
     amount.setRange (0.0, 1.0);
     amount.setValue (0.5);
-    amount.valueText = [] (double) { return juce::String ("50 %"); };
+    amount.valueText = [] (double)
+    {
+        return juce::String ("50 %");
+    };
     amount.texts.minLabel = "OFF";
     amount.texts.maxLabel = "MAX";
 
@@ -164,7 +170,10 @@ struct RoomKnobWheel : public testing::Test
     RoomKnobWheel()
     {
         knob.undoHold = &processor.undoHistory;
-        knob.clock = [this] { return nowMs; };
+        knob.clock = [this]
+        {
+            return nowMs;
+        };
     }
 
     void tick (double atMs)

@@ -22,8 +22,14 @@ struct VoiceRow
     {
         row.setBounds (0, 0, 150, 30);
         row.setVisible (true);
-        row.onChange = [this] (int index) { changes.push_back (index); };
-        row.onPopup = [this] { ++popups; };
+        row.onChange = [this] (int index)
+        {
+            changes.push_back (index);
+        };
+        row.onPopup = [this]
+        {
+            ++popups;
+        };
     }
 
     void click (float downX, float upX, juce::ModifierKeys mods = kittest::leftButton, float upY = 15.0f)
@@ -39,7 +45,10 @@ struct VoiceRow
 
 juce::Image paintRow (juce::Component& row)
 {
-    return kittest::render (row.getWidth(), row.getHeight(), 2.0f, [&] (juce::Graphics& g) { row.paintEntireComponent (g, false); });
+    return kittest::render (row.getWidth(), row.getHeight(), 2.0f, [&] (juce::Graphics& g)
+                            {
+                                row.paintEntireComponent (g, false);
+                            });
 }
 
 } // namespace
@@ -58,8 +67,7 @@ TEST (KitSegmented, IsNamedFocusableAndShowsAPointingHand)
 TEST (KitSegmented, SegmentOfAPosition)
 {
     VoiceRow voice;
-    const std::pair<float, int> table[] { { 0.0f, 0 }, { 49.9f, 0 }, { 50.0f, 1 }, { 99.9f, 1 }, { 100.0f, 2 },
-                                          { 149.9f, 2 }, { 150.0f, 2 }, { 400.0f, 2 }, { -0.5f, 0 }, { -80.0f, 0 } };
+    const std::pair<float, int> table[] { { 0.0f, 0 }, { 49.9f, 0 }, { 50.0f, 1 }, { 99.9f, 1 }, { 100.0f, 2 }, { 149.9f, 2 }, { 150.0f, 2 }, { 400.0f, 2 }, { -0.5f, 0 }, { -80.0f, 0 } };
     for (const auto& [x, index] : table)
         EXPECT_EQ (voice.row.segmentAt (x), index) << x;
 
@@ -113,16 +121,22 @@ TEST (KitSegmented, ReleaseOutsideTheStripSelectsNothing)
 
 TEST (KitSegmented, ArrowKeysStepAndAreConsumedEvenAtTheEnds)
 {
-    struct Case { int from; int key; bool consumed; int to; };
+    struct Case
+    {
+        int from;
+        int key;
+        bool consumed;
+        int to;
+    };
     const Case cases[] {
-        { 0, juce::KeyPress::leftKey,  true,  0 },
-        { 2, juce::KeyPress::rightKey, true,  2 },
-        { 0, juce::KeyPress::rightKey, true,  1 },
-        { 1, juce::KeyPress::rightKey, true,  2 },
-        { 2, juce::KeyPress::leftKey,  true,  1 },
-        { 1, juce::KeyPress::upKey,    false, 1 },
-        { 1, juce::KeyPress::downKey,  false, 1 },
-        { 1, 'a',                      false, 1 },
+        { 0, juce::KeyPress::leftKey, true, 0 },
+        { 2, juce::KeyPress::rightKey, true, 2 },
+        { 0, juce::KeyPress::rightKey, true, 1 },
+        { 1, juce::KeyPress::rightKey, true, 2 },
+        { 2, juce::KeyPress::leftKey, true, 1 },
+        { 1, juce::KeyPress::upKey, false, 1 },
+        { 1, juce::KeyPress::downKey, false, 1 },
+        { 1, 'a', false, 1 },
     };
 
     for (const auto& c : cases)
@@ -143,9 +157,9 @@ TEST (KitSegmented, PopupClickOpensTheMenuAndNeverChangesTheChoice)
         SCOPED_TRACE (mods.getRawFlags());
         VoiceRow voice;
 
-        voice.click (20.0f, 20.0f, mods);     // on the selected segment
-        voice.click (20.0f, 120.0f, mods);    // released over another one
-        voice.click (120.0f, 120.0f, mods);   // wholly on another one
+        voice.click (20.0f, 20.0f, mods);   // on the selected segment
+        voice.click (20.0f, 120.0f, mods);  // released over another one
+        voice.click (120.0f, 120.0f, mods); // wholly on another one
         EXPECT_EQ (voice.popups, 3);
         EXPECT_EQ (voice.row.getSelected(), 0);
         EXPECT_TRUE (voice.changes.empty());
@@ -161,7 +175,7 @@ TEST (KitSegmented, TooltipFollowsTheSegmentWithTheGeneralOneAsFallback)
 {
     VoiceRow voice;
     voice.row.setTooltip ("VOICE\nWhere the esses sit.");
-    voice.row.tips = { "LOW\nDeeper voices.", "" };  // no tip of its own for HIGH (empty) or AIR (missing)
+    voice.row.tips = { "LOW\nDeeper voices.", "" }; // no tip of its own for HIGH (empty) or AIR (missing)
 
     EXPECT_EQ (voice.row.tooltipAt ({ 10.0f, 15.0f }), "LOW\nDeeper voices.");
     EXPECT_EQ (voice.row.tooltipAt ({ 60.0f, 15.0f }), "VOICE\nWhere the esses sit.");
@@ -243,12 +257,12 @@ TEST (KitSegmented, PaintsExactlyTheTextsOfItsLayout)
         sparkkit::State state;
         state.disabled = variant == 2;
         const auto rebuilt = kittest::render (150, 30, 2.0f, [&] (juce::Graphics& g)
-        {
-            sparkkit::Draw::segmented (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], { "", "", "" }, 1,
-                                       voice.row.getHovered(), state, teal, {});
-            for (const auto& item : layout.texts)
-                item.draw (g);
-        });
+                                              {
+                                                  sparkkit::Draw::segmented (g, fonts(), sparkkit::Finish::pearl, layout.shapes[0], { "", "", "" }, 1,
+                                                                             voice.row.getHovered(), state, teal, {});
+                                                  for (const auto& item : layout.texts)
+                                                      item.draw (g);
+                                              });
 
         EXPECT_EQ (kittest::countDifferences (painted, rebuilt), 0);
     }

@@ -15,7 +15,10 @@ struct MidiLearn : testing::Test
 
     void SetUp() override
     {
-        manager.onStateChange = [this] { ++stateChanges; };
+        manager.onStateChange = [this]
+        {
+            ++stateChanges;
+        };
     }
 
     void send (int channel, int cc, int value)
@@ -70,11 +73,22 @@ TEST_F (MidiLearn, ValuesMapOntoEachParametersRange)
     learn ("listen", 1, 11);
     learn ("input", 1, 12);
 
-    struct Case { int cc; int value; const char* id; float expected; };
+    struct Case
+    {
+        int cc;
+        int value;
+        const char* id;
+        float expected;
+    };
     const Case cases[] = {
-        { 10, 31, "voice", 0.0f }, { 10, 32, "voice", 1.0f }, { 10, 95, "voice", 1.0f }, { 10, 96, "voice", 2.0f },
-        { 11, 63, "listen", 0.0f }, { 11, 64, "listen", 1.0f },
-        { 12, 0, "input", -24.0f }, { 12, 127, "input", 24.0f },
+        { 10, 31, "voice", 0.0f },
+        { 10, 32, "voice", 1.0f },
+        { 10, 95, "voice", 1.0f },
+        { 10, 96, "voice", 2.0f },
+        { 11, 63, "listen", 0.0f },
+        { 11, 64, "listen", 1.0f },
+        { 12, 0, "input", -24.0f },
+        { 12, 127, "input", 24.0f },
     };
 
     for (const auto& c : cases)

@@ -27,12 +27,22 @@ TEST (Parameters, IdsNamesOrderAndDefaults)
     const auto& all = processor.getParameters();
     ASSERT_EQ (all.size(), 8);
 
-    struct Row { const char* id; const char* name; const char* defaultText; const char* label; };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        const char* defaultText;
+        const char* label;
+    };
     const Row rows[] = {
-        { "amount", "Amount", "50 %", "%" },  { "voice", "Voice", "High", "" },
-        { "speed", "Speed", "Medium", "" },   { "listen", "Listen", "Off", "" },
-        { "mix", "Mix", "100 %", "%" },       { "input", "Input", "0.0 dB", "dB" },
-        { "output", "Output", "0.0 dB", "dB" }, { "bypass", "Bypass", "Off", "" },
+        { "amount", "Amount", "50 %", "%" },
+        { "voice", "Voice", "High", "" },
+        { "speed", "Speed", "Medium", "" },
+        { "listen", "Listen", "Off", "" },
+        { "mix", "Mix", "100 %", "%" },
+        { "input", "Input", "0.0 dB", "dB" },
+        { "output", "Output", "0.0 dB", "dB" },
+        { "bypass", "Bypass", "Off", "" },
     };
 
     for (int i = 0; i < 8; ++i)
@@ -69,7 +79,11 @@ TEST (Parameters, PercentTexts)
 {
     DESSProcessor processor;
 
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
     for (const auto& c : { Case { 0.5f, "50 %" }, Case { 0.004f, "0 %" }, Case { 1.0f, "100 %" }, Case { 0.995f, "100 %" },
                            Case { 0.994f, "99 %" }, Case { 0.125f, "12 %" }, Case { 0.135f, "14 %" }, Case { 0.0f, "0 %" } })
     {
@@ -100,7 +114,12 @@ TEST (Parameters, DecibelTexts)
 
     // Values right on a rounding edge are checked on the text function only: going
     // through the parameter's 0..1 range moves them by a rounding error.
-    struct Case { float value; const char* text; bool onEdge; };
+    struct Case
+    {
+        float value;
+        const char* text;
+        bool onEdge;
+    };
     for (const auto& c : { Case { 3.14f, "+3.1 dB", false }, Case { -6.0f, "-6.0 dB", false }, Case { 0.0f, "0.0 dB", false },
                            Case { 0.26f, "+0.3 dB", false }, Case { -24.0f, "-24.0 dB", false }, Case { 24.0f, "+24.0 dB", false },
                            Case { 0.04f, "0.0 dB", false }, Case { -0.04f, "0.0 dB", false }, Case { 0.05f, "+0.1 dB", true },
@@ -149,7 +168,11 @@ TEST (Parameters, ChoiceAndSwitchTexts)
 
 TEST (Parameters, AmountMeaningBounds)
 {
-    struct Case { float value; const char* word; };
+    struct Case
+    {
+        float value;
+        const char* word;
+    };
     for (const auto& c : { Case { 0.0f, "OFF" }, Case { 0.005f, "OFF" }, Case { 0.006f, "LIGHT" }, Case { 0.29f, "LIGHT" },
                            Case { 0.3f, "SMOOTH" }, Case { 0.59f, "SMOOTH" }, Case { 0.6f, "FIRM" }, Case { 0.849f, "FIRM" },
                            Case { 0.85f, "HEAVY" }, Case { 1.0f, "HEAVY" } })

@@ -65,7 +65,12 @@ TEST (Processor, AcceptsMonoAndStereoWithMatchingInputOnly)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    struct Case { Layout l; bool accepted; const char* what; };
+    struct Case
+    {
+        Layout l;
+        bool accepted;
+        const char* what;
+    };
     const Case cases[] = {
         { layout (mono, mono), true, "mono to mono" },
         { layout (stereo, stereo), true, "stereo to stereo" },

@@ -71,15 +71,19 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
     };
 
     const Case cases[] {
-        { "speech.wav", "wav", 16, 1, 48000.0, true },     { "stereo24.wav", "wav", 24, 2, 44100.0, false },
-        { "float.wav", "wav", 32, 2, 96000.0, false },     { "low-rate.wav", "wav", 16, 1, 8000.0, false },
-        { "mono.aiff", "aiff", 24, 1, 48000.0, false },    { "stereo.flac", "flac", 24, 2, 192000.0, false },
-        { "speech16.flac", "flac", 16, 1, 48000.0, true }, { "stereo.ogg", "ogg", 32, 2, 48000.0, false },
+        { "speech.wav", "wav", 16, 1, 48000.0, true },
+        { "stereo24.wav", "wav", 24, 2, 44100.0, false },
+        { "float.wav", "wav", 32, 2, 96000.0, false },
+        { "low-rate.wav", "wav", 16, 1, 8000.0, false },
+        { "mono.aiff", "aiff", 24, 1, 48000.0, false },
+        { "stereo.flac", "flac", 24, 2, 192000.0, false },
+        { "speech16.flac", "flac", 16, 1, 48000.0, true },
+        { "stereo.ogg", "ogg", 32, 2, 48000.0, false },
     };
 
     const Plain settings { { "amount", 0.8f }, { "voice", 0.0f }, { "speed", 2.0f }, { "mix", 0.9f }, { "input", 3.0f } };
     const juce::StringArray settingArgs { "--amount", "80%", "--voice", "low", "--speed", "Slow",
-                                          "--mix",    "90 %", "--input", "+3dB" };
+                                          "--mix", "90 %", "--input", "+3dB" };
 
     for (const auto& c : cases)
     {
@@ -125,8 +129,7 @@ TEST_F (RenderCommandTest, PresetFileStateFileAndOptionsGiveTheSameSettings)
     const auto phrase = spokenPhrase();
     ASSERT_TRUE (writeAudio (file ("in.wav"), "wav", phrase.samples, phrase.sampleRate, 32));
 
-    const Plain settings { { "amount", 0.35f }, { "voice", 2.0f }, { "speed", 0.0f },
-                           { "mix", 0.75f },    { "input", -3.0f }, { "output", 1.5f } };
+    const Plain settings { { "amount", 0.35f }, { "voice", 2.0f }, { "speed", 0.0f }, { "mix", 0.75f }, { "input", -3.0f }, { "output", 1.5f } };
     {
         DESSProcessor processor;
         applyPlain (processor, settings);

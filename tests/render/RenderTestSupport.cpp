@@ -35,7 +35,7 @@ RenderRun runRenderer (const juce::StringArray& args, const juce::File& workingF
     const auto err = workingFolder.getNonexistentChildFile ("stderr", ".txt", false);
 
     juce::String command = "cd " + shellQuoted (workingFolder.getFullPathName()) + " && "
-                           + shellQuoted (HUSHLET_RENDER_EXECUTABLE);
+                         + shellQuoted (HUSHLET_RENDER_EXECUTABLE);
 
     for (const auto& arg : args)
         command << " " << shellQuoted (arg);

@@ -96,7 +96,11 @@ TEST (ResourceTables, EveryEntryHoldsExactlyTheBytesOfItsFile)
 
 TEST (ResourceTables, FontsAreStaticDmSansInstances)
 {
-    struct Font { const char* fileName; int weight; };
+    struct Font
+    {
+        const char* fileName;
+        int weight;
+    };
 
     for (const auto& font : { Font { "DMSans-Regular.ttf", 400 }, Font { "DMSans-Bold.ttf", 700 } })
     {
@@ -119,16 +123,20 @@ TEST (ResourceTables, FontsAreStaticDmSansInstances)
         {
             const auto* record = data + 12 + 16 * t;
             const auto* table = data + be32 (record + 8);
-            if (std::memcmp (record, "head", 4) == 0) head = table;
-            if (std::memcmp (record, "maxp", 4) == 0) maxp = table;
-            if (std::memcmp (record, "OS/2", 4) == 0) os2 = table;
-            if (std::memcmp (record, "fvar", 4) == 0) variable = true;
+            if (std::memcmp (record, "head", 4) == 0)
+                head = table;
+            if (std::memcmp (record, "maxp", 4) == 0)
+                maxp = table;
+            if (std::memcmp (record, "OS/2", 4) == 0)
+                os2 = table;
+            if (std::memcmp (record, "fvar", 4) == 0)
+                variable = true;
         }
 
         ASSERT_TRUE (head != nullptr && maxp != nullptr && os2 != nullptr);
         EXPECT_FALSE (variable);
-        EXPECT_EQ (be16 (head + 18), 1000);   // units per em
-        EXPECT_EQ (be16 (maxp + 4), 486);     // glyphs
+        EXPECT_EQ (be16 (head + 18), 1000); // units per em
+        EXPECT_EQ (be16 (maxp + 4), 486);   // glyphs
         EXPECT_EQ (be16 (os2 + 4), font.weight);
 
         auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
@@ -143,7 +151,11 @@ TEST (ResourceTables, LookupsThatMustFail)
     EXPECT_NE (veduv::resource ("DMSans-Bold.ttf", size), nullptr);
     EXPECT_GT (size, 0);
 
-    struct Case { const char* what; const char* fileName; };
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+    };
     const Case byFileName[] = {
         { "wrong case", "dmsans-bold.ttf" },
         { "generated name given as a file name", "DMSansBold_ttf" },
@@ -282,7 +294,12 @@ const SpritePair spritePairs[] = {
 
 TEST (ResourceTables, JpegsAreJfifWithTheRightKindAndSize)
 {
-    struct Case { const char* name; int sof; int width, height; };
+    struct Case
+    {
+        const char* name;
+        int sof;
+        int width, height;
+    };
     std::vector<Case> cases { { "scene1x_jpg", 2, 960, 504 }, { "scene2x_jpg", 2, 1920, 1008 } };
     for (const auto& pair : spritePairs)
         cases.push_back ({ pair.jpeg, 0, pair.width, pair.height });

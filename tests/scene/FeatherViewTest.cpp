@@ -89,7 +89,11 @@ TEST (FeatherView, ThePlateFadesInOverTheFirstThreeSteps)
     SyntheticScene scene;
     motion::FeatherView view (scene.art);
 
-    struct Case { int step; float opacity; };
+    struct Case
+    {
+        int step;
+        float opacity;
+    };
     for (const auto& c : { Case { 0, 0.0f }, Case { 1, 1.0f / 3.0f }, Case { 2, 2.0f / 3.0f }, Case { 3, 1.0f },
                            Case { 12, 1.0f }, Case { 23, 1.0f } })
     {
@@ -178,7 +182,11 @@ TEST (FeatherView, FramesAreComposedWhenFirstShownAndDiscardedOnAScaleChange)
 
 TEST (FeatherView, WithoutItsPicturesItShowsOnlyTheBackdropAndComposesNothing)
 {
-    struct Case { const char* name; SceneArt::Scaled SceneArt::*missing; };
+    struct Case
+    {
+        const char* name;
+        SceneArt::Scaled SceneArt::*missing;
+    };
     for (const auto& c : { Case { "scene", &SceneArt::scene }, Case { "glow", &SceneArt::glow },
                            Case { "plate", &SceneArt::plate }, Case { "feather", &SceneArt::feather } })
     {

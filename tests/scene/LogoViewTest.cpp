@@ -1,6 +1,6 @@
 #include "scene/LogoView.h"
-#include "scene/SceneTestSupport.h"
 #include "kit/KnobTestFonts.h"
+#include "scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,11 @@ TEST_F (LogoViewTest, LayoutHasTheDescriptorUnderTheLogoAndTheArtworkShape)
 
 TEST_F (LogoViewTest, VignetteOnlyOnBrightBackdropsAndStrongerTheBrighter)
 {
-    struct Case { float luminance; float alpha; };
+    struct Case
+    {
+        float luminance;
+        float alpha;
+    };
     for (const auto& c : { Case { 0.0f, 0.0f }, Case { 0.2f, 0.0f }, Case { 0.3f, 0.0f }, Case { 0.6f, 0.575f },
                            Case { 0.5f, 0.46f }, Case { 1.0f, 0.8f } })
     {
@@ -178,7 +182,11 @@ TEST_F (LogoViewTest, BuildsOncePerScaleAndComposesEachStepOnce)
     view.step = 8;
     paint (view, 1.0f);
     EXPECT_EQ (view.compositions, 2);
-    EXPECT_EQ (std::count_if (view.frames.begin(), view.frames.end(), [] (auto& f) { return f.isValid(); }), 2);
+    EXPECT_EQ (std::count_if (view.frames.begin(), view.frames.end(), [] (auto& f)
+                              {
+                                  return f.isValid();
+                              }),
+               2);
 
     // Another display: rebuilt once, frames composed again as they are shown.
     paint (view, 2.0f);
@@ -201,7 +209,11 @@ TEST_F (LogoViewTest, StepsOutsideTheRangeAreClampedAndTheGlowGrowsWithTheStep)
     EXPECT_NEAR (motion::LogoView::glowOpacity (0), 0.391f, 1.0e-4f);
     EXPECT_NEAR (motion::LogoView::glowOpacity (8), 0.529f, 1.0e-4f);
 
-    struct Case { int step; int shown; };
+    struct Case
+    {
+        int step;
+        int shown;
+    };
     for (const auto& c : { Case { -4, 0 }, Case { 9, 8 }, Case { 1000, 8 } })
     {
         SCOPED_TRACE (c.step);
@@ -232,7 +244,10 @@ TEST_F (LogoViewTest, DrawsTheLetteringAndTheDescriptorOverTheBackdrop)
 {
     const auto image = paint (view, 2.0f);
     const auto m = view.artworkOrigin();
-    const auto at = [&] (float x, float y) { return image.getPixelAt (juce::roundToInt ((x + m.x) * 2.0f), juce::roundToInt ((y + m.y) * 2.0f)); };
+    const auto at = [&] (float x, float y)
+    {
+        return image.getPixelAt (juce::roundToInt ((x + m.x) * 2.0f), juce::roundToInt ((y + m.y) * 2.0f));
+    };
 
     // The first H's left stem is light, the counter between its stems is not
     // (the bar sits lower), and the mark is the accent.

@@ -41,7 +41,12 @@ TEST (SceneArt, LoadsTheBackdropAndAllSpritesAtBothResolutions)
 {
     SceneArt art;
 
-    struct Case { const char* name; SceneArt::Scaled* scaled; juce::Rectangle<float> area; };
+    struct Case
+    {
+        const char* name;
+        SceneArt::Scaled* scaled;
+        juce::Rectangle<float> area;
+    };
     const Case cases[] = {
         { "scene", &art.scene, { 0, 40, 960, 504 } },
         { "glow", &art.glow, { 462, 146, 116, 112 } },

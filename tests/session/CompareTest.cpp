@@ -40,10 +40,10 @@ TEST_F (Compare, FirstSwitchCopiesTheLiveSettings)
 
 TEST_F (Compare, AlternateSwitchingFlipsSettingsNamesAndHistories)
 {
-    edit ("amount", 0.8f);                 // A: one undo step
+    edit ("amount", 0.8f); // A: one undo step
     processor.selectCompareSlot (Slot::B);
-    processor.setCurrentProgram (4);       // B: "Singing / Air Tamer", one undo step
-    edit ("mix", 0.6f);                    // B: another step
+    processor.setCurrentProgram (4); // B: "Singing / Air Tamer", one undo step
+    edit ("mix", 0.6f);              // B: another step
     edit ("listen", 1.0f);
 
     const auto stepsOnB = processor.undoHistory.stacks.past.size();
@@ -86,9 +86,9 @@ TEST_F (Compare, CopyOnAFillsBWithoutAnUndoStepTheFirstTime)
 TEST_F (Compare, CopyOnAOverADifferentBGivesBOneUndoStep)
 {
     processor.selectCompareSlot (Slot::B);
-    edit ("amount", 0.9f);                    // B
+    edit ("amount", 0.9f); // B
     processor.selectCompareSlot (Slot::A);
-    edit ("amount", 0.2f);                    // A
+    edit ("amount", 0.2f); // A
     processor.copyAToB();
 
     processor.selectCompareSlot (Slot::B);

@@ -24,21 +24,21 @@ TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
     std::atomic<bool> done { false };
 
     std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        midi.ensureSize (256);
+                       {
+                           juce::AudioBuffer<float> buffer (2, 64);
+                           juce::MidiBuffer midi;
+                           midi.ensureSize (256);
 
-        for (int block = 0; block < 4000; ++block)
-        {
-            buffer.clear();
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 0);
-            processor.processBlock (buffer, midi);
-        }
+                           for (int block = 0; block < 4000; ++block)
+                           {
+                               buffer.clear();
+                               midi.clear();
+                               midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 0);
+                               processor.processBlock (buffer, midi);
+                           }
 
-        done.store (true);
-    });
+                           done.store (true);
+                       });
 
     // Values arrive on the message thread while the audio thread keeps sending.
     // (A starved timer lets the queue fill up; then values are dropped, by design.)
@@ -73,33 +73,33 @@ TEST (CrossThread, HostSavesWhileTheUserLearnsAndCompares)
     std::atomic<int> brokenSaves { 0 };
 
     std::thread host ([&]
-    {
-        while (! done.load())
-        {
-            juce::MemoryBlock block;
-            processor.getStateInformation (block);
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+                      {
+                          while (! done.load())
+                          {
+                              juce::MemoryBlock block;
+                              processor.getStateInformation (block);
+                              const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
 
-            // Every save is a whole document: eight parameters, at most one set
-            // of mappings, and the compare element last.
-            if (xml == nullptr || xml->getChildByName ("COMPARE") == nullptr
-                || xml->getChildElement (xml->getNumChildElements() - 1)->getTagName() != "COMPARE")
-                ++brokenSaves;
-            else
-            {
-                int mappingElements = 0, parameterEntries = 0;
-                for (auto* child : xml->getChildIterator())
-                {
-                    mappingElements += child->hasTagName ("MIDI_MAPPINGS") ? 1 : 0;
-                    parameterEntries += child->hasTagName ("PARAM") ? 1 : 0;
-                }
-                if (mappingElements > 1 || parameterEntries != 8)
-                    ++brokenSaves;
-            }
+                              // Every save is a whole document: eight parameters, at most one set
+                              // of mappings, and the compare element last.
+                              if (xml == nullptr || xml->getChildByName ("COMPARE") == nullptr
+                                  || xml->getChildElement (xml->getNumChildElements() - 1)->getTagName() != "COMPARE")
+                                  ++brokenSaves;
+                              else
+                              {
+                                  int mappingElements = 0, parameterEntries = 0;
+                                  for (auto* child : xml->getChildIterator())
+                                  {
+                                      mappingElements += child->hasTagName ("MIDI_MAPPINGS") ? 1 : 0;
+                                      parameterEntries += child->hasTagName ("PARAM") ? 1 : 0;
+                                  }
+                                  if (mappingElements > 1 || parameterEntries != 8)
+                                      ++brokenSaves;
+                              }
 
-            ++saves;
-        }
-    });
+                              ++saves;
+                          }
+                      });
 
     for (int i = 0; i < 300; ++i)
     {

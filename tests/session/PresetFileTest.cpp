@@ -1,5 +1,5 @@
-#include "processor/PluginProcessor.h"
 #include "session/PresetFile.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,11 @@ const juce::String quote = "\"";
 
 TEST_F (PresetFiles, NamingRules)
 {
-    struct Case { const char* chosen; const char* written; };
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    };
     for (const auto& c : { Case { "Vocal.txt", "Vocal.deesserpreset" }, Case { "Take 2.final mix", "Take 2.final mix.deesserpreset" },
                            Case { "Lead.DEESSERPRESET", "Lead.DEESSERPRESET" }, Case { "Lead", "Lead.deesserpreset" },
                            Case { "Odd.", "Odd..deesserpreset" }, Case { "Long.abcdefghijklmnopq", "Long.abcdefghijklmnopq.deesserpreset" },
@@ -136,7 +140,11 @@ TEST_F (PresetFiles, EveryRefusalHasItsSentenceAndChangesNothing)
         return file;
     }();
 
-    struct Case { juce::File file; juce::String message; };
+    struct Case
+    {
+        juce::File file;
+        juce::String message;
+    };
     const Case cases[] = {
         { write ("Vocal.txt", valid), quote + "Vocal.txt" + quote + " is not a Hushlet De-Esser preset. Hushlet De-Esser presets end in .deesserpreset." },
         { folder.getChildFile ("Gone.deesserpreset"), quote + "Gone.deesserpreset" + quote + " could not be found." },
@@ -195,7 +203,7 @@ TEST_F (PresetFiles, AcceptedShapes)
     set ("mix", 0.2f);
     set ("bypass", 1.0f);
     const auto file = write ("Mine.deesserpreset", "<DeEsser product=\"DeEsser\" productName=\"Something Else\" program=\"4\">"
-                                                  "<PARAM id=\"amount\" value=\" 0.65 \"/><PARAM id=\"unknown\" value=\"1\"/></DeEsser>  \n");
+                                                   "<PARAM id=\"amount\" value=\" 0.65 \"/><PARAM id=\"unknown\" value=\"1\"/></DeEsser>  \n");
     std::unique_ptr<juce::XmlElement> element;
     ASSERT_TRUE (DESSPresetFile::check (file, &element).ok);
     ASSERT_NE (element, nullptr);
@@ -268,8 +276,8 @@ TEST_F (PresetFiles, HostilePresetFilesNeverCrashNorHalfApply)
 
             switch (random.nextInt (3))
             {
-                case 0:  data[at] = static_cast<char> (random.nextInt (256)); break;
-                case 1:  bytes.setSize (at, false); break;
+                case 0: data[at] = static_cast<char> (random.nextInt (256)); break;
+                case 1: bytes.setSize (at, false); break;
                 default: bytes.insert ("<a x=\"", 6, at); break;
             }
 

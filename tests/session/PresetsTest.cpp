@@ -1,5 +1,5 @@
-#include "processor/PluginProcessor.h"
 #include "session/Presets.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +49,29 @@ TEST (FactoryPresets, EveryPresetSetsItsValuesAndDefaultsTheRest)
 {
     DESSProcessor processor;
 
-    struct Row { int index; float amount; float voice; float speed; float mix; };
+    struct Row
+    {
+        int index;
+        float amount;
+        float voice;
+        float speed;
+        float mix;
+    };
     const Row rows[] = {
-        { 0, 0.5f, 1, 1, 1.0f },   { 1, 0.40f, 1, 1, 1.0f },  { 2, 0.55f, 1, 1, 1.0f },  { 3, 0.50f, 0, 1, 1.0f },
-        { 4, 0.50f, 2, 1, 1.0f },  { 5, 0.85f, 1, 1, 1.0f },  { 6, 0.70f, 1, 1, 1.0f },  { 7, 0.65f, 0, 0, 1.0f },
-        { 8, 0.50f, 1, 2, 1.0f },  { 9, 0.45f, 0, 2, 1.0f },  { 10, 0.35f, 1, 2, 1.0f }, { 11, 0.60f, 1, 1, 1.0f },
-        { 12, 0.25f, 1, 1, 1.0f }, { 13, 0.80f, 1, 1, 0.5f },
+        { 0, 0.5f, 1, 1, 1.0f },
+        { 1, 0.40f, 1, 1, 1.0f },
+        { 2, 0.55f, 1, 1, 1.0f },
+        { 3, 0.50f, 0, 1, 1.0f },
+        { 4, 0.50f, 2, 1, 1.0f },
+        { 5, 0.85f, 1, 1, 1.0f },
+        { 6, 0.70f, 1, 1, 1.0f },
+        { 7, 0.65f, 0, 0, 1.0f },
+        { 8, 0.50f, 1, 2, 1.0f },
+        { 9, 0.45f, 0, 2, 1.0f },
+        { 10, 0.35f, 1, 2, 1.0f },
+        { 11, 0.60f, 1, 1, 1.0f },
+        { 12, 0.25f, 1, 1, 1.0f },
+        { 13, 0.80f, 1, 1, 0.5f },
     };
 
     for (const auto& row : rows)

@@ -49,8 +49,7 @@ void learn (DESSProcessor& processor, const char* id, int channel, int cc)
     manager.completeLearn (id);
 }
 
-const std::pair<const char*, float> someSettings[] = { { "amount", 0.83f }, { "voice", 0.0f }, { "speed", 2.0f }, { "listen", 1.0f },
-                                                       { "mix", 0.4f }, { "input", -7.5f }, { "output", 3.25f }, { "bypass", 1.0f } };
+const std::pair<const char*, float> someSettings[] = { { "amount", 0.83f }, { "voice", 0.0f }, { "speed", 2.0f }, { "listen", 1.0f }, { "mix", 0.4f }, { "input", -7.5f }, { "output", 3.25f }, { "bypass", 1.0f } };
 
 } // namespace
 
@@ -60,7 +59,7 @@ TEST (StateDocument, FullRoundTrip)
     original.setCurrentProgram (9);
     for (const auto& [id, value] : someSettings)
         set (original, id, value);
-    original.selectCompareSlot (Slot::B);     // A's settings go to the other slot
+    original.selectCompareSlot (Slot::B); // A's settings go to the other slot
     original.setCurrentProgram (5);
     learn (original, "mix", 3, 21);
 
@@ -128,7 +127,12 @@ TEST (StateDocument, HostileOrForeignDocumentsLeaveASoundState)
     const juce::String garbage ("not a state at all");
     const auto foreign = wrap (juce::XmlElement ("SomethingElse"));
 
-    struct Case { const void* data; int size; const char* what; };
+    struct Case
+    {
+        const void* data;
+        int size;
+        const char* what;
+    };
     const Case cases[] = {
         { foreign.getData(), static_cast<int> (foreign.getSize()), "foreign root tag" },
         { truncated.getData(), static_cast<int> (truncated.getSize()), "truncated" },
@@ -157,18 +161,50 @@ TEST (StateDocument, HostileOrForeignDocumentsLeaveASoundState)
 
 TEST (StateDocument, OddValuesFallBackToSafeOnes)
 {
-    struct Case { const char* what; std::function<void (juce::XmlElement&)> build; std::function<void (DESSProcessor&)> check; };
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::XmlElement&)> build;
+        std::function<void (DESSProcessor&)> check;
+    };
 
     const Case cases[] = {
-        { "program -1", [] (auto& x) { x.setAttribute ("program", -1); },
-          [] (auto& p) { EXPECT_EQ (p.getCurrentProgram(), 0); } },
-        { "program 99", [] (auto& x) { x.setAttribute ("program", 99); },
-          [] (auto& p) { EXPECT_EQ (p.getCurrentProgram(), 0); } },
-        { "program text", [] (auto& x) { x.setAttribute ("program", "seven"); },
-          [] (auto& p) { EXPECT_EQ (p.getCurrentProgram(), 0); } },
-        { "lower-case b", [] (auto& x) { x.createNewChildElement ("COMPARE")->setAttribute ("active", "b"); },
-          [] (auto& p) { EXPECT_EQ (p.getActiveSlot(), Slot::A); } },
-        { "OTHER without P", [] (auto& x) { x.createNewChildElement ("COMPARE")->createNewChildElement ("OTHER")->setAttribute ("preset", "user:Old"); },
+        { "program -1", [] (auto& x)
+          {
+              x.setAttribute ("program", -1);
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getCurrentProgram(), 0);
+          } },
+        { "program 99", [] (auto& x)
+          {
+              x.setAttribute ("program", 99);
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getCurrentProgram(), 0);
+          } },
+        { "program text", [] (auto& x)
+          {
+              x.setAttribute ("program", "seven");
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getCurrentProgram(), 0);
+          } },
+        { "lower-case b", [] (auto& x)
+          {
+              x.createNewChildElement ("COMPARE")->setAttribute ("active", "b");
+          },
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.getActiveSlot(), Slot::A);
+          } },
+        { "OTHER without P", [] (auto& x)
+          {
+              x.createNewChildElement ("COMPARE")->createNewChildElement ("OTHER")->setAttribute ("preset", "user:Old");
+          },
           [] (auto& p)
           {
               const auto other = p.getOtherSlot();
@@ -180,8 +216,12 @@ TEST (StateDocument, OddValuesFallBackToSafeOnes)
         { "P out of range and NaN", [] (auto& x)
           {
               auto* other = x.createNewChildElement ("COMPARE")->createNewChildElement ("OTHER");
-              auto* a = other->createNewChildElement ("P"); a->setAttribute ("id", "amount"); a->setAttribute ("v", "7");
-              auto* m = other->createNewChildElement ("P"); m->setAttribute ("id", "mix"); m->setAttribute ("v", "nan");
+              auto* a = other->createNewChildElement ("P");
+              a->setAttribute ("id", "amount");
+              a->setAttribute ("v", "7");
+              auto* m = other->createNewChildElement ("P");
+              m->setAttribute ("id", "mix");
+              m->setAttribute ("v", "nan");
           },
           [] (auto& p)
           {
@@ -190,14 +230,26 @@ TEST (StateDocument, OddValuesFallBackToSafeOnes)
           } },
         { "PARAM value nan", [] (auto& x)
           {
-              auto* a = x.createNewChildElement ("PARAM"); a->setAttribute ("id", "amount"); a->setAttribute ("value", "nan");
+              auto* a = x.createNewChildElement ("PARAM");
+              a->setAttribute ("id", "amount");
+              a->setAttribute ("value", "nan");
           },
-          [] (auto& p) { EXPECT_TRUE (std::isfinite (plain (p, "amount"))); EXPECT_TRUE (std::isfinite (p.getParameters()[0]->getValue())); } },
+          [] (auto& p)
+          {
+              EXPECT_TRUE (std::isfinite (plain (p, "amount")));
+              EXPECT_TRUE (std::isfinite (p.getParameters()[0]->getValue()));
+          } },
         { "repeated entries and a stray element with a parameter's id", [] (auto& x)
           {
-              auto* a = x.createNewChildElement ("PARAM"); a->setAttribute ("id", "amount"); a->setAttribute ("value", 0.7);
-              auto* b = x.createNewChildElement ("PARAM"); b->setAttribute ("id", "amount"); b->setAttribute ("value", 0.2);
-              auto* c = x.createNewChildElement ("Stray"); c->setAttribute ("id", "amount"); c->setAttribute ("value", 0.1);
+              auto* a = x.createNewChildElement ("PARAM");
+              a->setAttribute ("id", "amount");
+              a->setAttribute ("value", 0.7);
+              auto* b = x.createNewChildElement ("PARAM");
+              b->setAttribute ("id", "amount");
+              b->setAttribute ("value", 0.2);
+              auto* c = x.createNewChildElement ("Stray");
+              c->setAttribute ("id", "amount");
+              c->setAttribute ("value", 0.1);
           },
           [] (auto& p)
           {
@@ -208,9 +260,15 @@ TEST (StateDocument, OddValuesFallBackToSafeOnes)
           } },
         { "missing PARAM", [] (auto& x)
           {
-              auto* m = x.createNewChildElement ("PARAM"); m->setAttribute ("id", "mix"); m->setAttribute ("value", 0.25);
+              auto* m = x.createNewChildElement ("PARAM");
+              m->setAttribute ("id", "mix");
+              m->setAttribute ("value", 0.25);
           },
-          [] (auto& p) { EXPECT_NEAR (plain (p, "mix"), 0.25f, 1.0e-6f); EXPECT_EQ (plain (p, "amount"), 0.5f); } },
+          [] (auto& p)
+          {
+              EXPECT_NEAR (plain (p, "mix"), 0.25f, 1.0e-6f);
+              EXPECT_EQ (plain (p, "amount"), 0.5f);
+          } },
     };
 
     for (const auto& c : cases)
@@ -231,11 +289,22 @@ TEST (PresetTag, AppliesIdentityOnly)
     processor.setCurrentProgram (6);
     set (processor, "amount", 0.33f);
 
-    struct Case { const char* tag; const char* name; int program; };
+    struct Case
+    {
+        const char* tag;
+        const char* name;
+        int program;
+    };
     const Case cases[] = {
-        { "user:Lead Vox", "Lead Vox", 6 }, { "user:a:user:b", "a:user:b", 6 }, { "program:3a", "", 3 },
-        { "program:", "", 0 }, { "program:99", "", 0 }, { "program:-2", "", 0 },
-        { "program:99999999999999", "", 0 }, { "nonsense", "", 0 }, { "", "", 0 },
+        { "user:Lead Vox", "Lead Vox", 6 },
+        { "user:a:user:b", "a:user:b", 6 },
+        { "program:3a", "", 3 },
+        { "program:", "", 0 },
+        { "program:99", "", 0 },
+        { "program:-2", "", 0 },
+        { "program:99999999999999", "", 0 },
+        { "nonsense", "", 0 },
+        { "", "", 0 },
     };
 
     for (const auto& c : cases)

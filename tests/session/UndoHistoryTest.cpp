@@ -131,7 +131,10 @@ TEST_F (Undo, ProgramChangeOnTheMessageThreadCanBeUndoneButNotOneFromAHostThread
     EXPECT_EQ (processor.presetTag(), "program:0") << "the preset name comes back too";
 
     const auto stepsBefore = history.stacks.past.size();
-    std::thread host ([&] { processor.setCurrentProgram (7); });
+    std::thread host ([&]
+                      {
+                          processor.setCurrentProgram (7);
+                      });
     host.join();
 
     EXPECT_EQ (processor.getCurrentProgram(), 7);
@@ -144,10 +147,10 @@ TEST_F (Undo, HostThreadProgramChangesDoNotSwallowTheUsersEdits)
 {
     std::atomic<bool> stop { false };
     std::thread host ([&]
-    {
-        for (int i = 0; ! stop.load(); i = (i + 1) % 14)
-            processor.setCurrentProgram (i);
-    });
+                      {
+                          for (int i = 0; ! stop.load(); i = (i + 1) % 14)
+                              processor.setCurrentProgram (i);
+                      });
 
     // Gestures on the message thread keep making steps while the host flips
     // programs. (The user works on bypass, which presets never touch, so that no
@@ -168,7 +171,10 @@ TEST_F (Undo, HostThreadProgramChangesDoNotSwallowTheUsersEdits)
 
 TEST_F (Undo, GesturesFromOtherThreadsAreIgnored)
 {
-    std::thread automation ([&] { edit ("amount", { 0.2f }); });
+    std::thread automation ([&]
+                            {
+                                edit ("amount", { 0.2f });
+                            });
     automation.join();
     EXPECT_TRUE (history.stacks.past.empty());
 }

@@ -6,20 +6,31 @@
 
 TEST (XmlNesting, MeasuresElementsNotLookalikes)
 {
-    struct Case { std::string text; int limit; bool deeper; };
-    const std::string deep10 = [] { std::string s; for (int i = 0; i < 10; ++i) s += "<a>"; return s; }();
+    struct Case
+    {
+        std::string text;
+        int limit;
+        bool deeper;
+    };
+    const std::string deep10 = []
+    {
+        std::string s;
+        for (int i = 0; i < 10; ++i)
+            s += "<a>";
+        return s;
+    }();
 
     const Case cases[] = {
         { "<a><b><c/></b></a>", 3, false },
         { "<a><b><c/></b></a>", 2, true },
-        { "<a/><a/><a/><a/>", 1, false },                          // siblings, not depth
-        { "<a x=\"/>\"><b>", 1, true },                            // a quoted "/>" does not close
+        { "<a/><a/><a/><a/>", 1, false }, // siblings, not depth
+        { "<a x=\"/>\"><b>", 1, true },   // a quoted "/>" does not close
         { "<a x='>'><b y=\"<c>\"/></a>", 2, false },
         { "<?xml version=\"1.0\"?><!-- <a><b><c> --><a/>", 1, false },
         { "<a><![CDATA[<b><c><d>]]></a>", 1, false },
         { deep10, 9, true },
         { deep10, 10, false },
-        { "<a><b", 1, true },                                      // truncated
+        { "<a><b", 1, true }, // truncated
         { "", 0, false },
     };
 

@@ -62,8 +62,15 @@ TEST (InstallerFiles, Sha256OfAFile)
     juce::MemoryBlock large (3 << 20);
     juce::Random (7).fillBitsRandomly (large.getData(), large.getSize());
     ASSERT_TRUE (file.replaceWithData (large.getData(), large.getSize()));
-    EXPECT_EQ (sha256Of (file), sha256Of (file, [] { return false; }));
-    EXPECT_NE (sha256Of (file), sha256Of (file, [] { return true; })) << "a stop ends the reading early";
+    EXPECT_EQ (sha256Of (file), sha256Of (file, []
+                                          {
+                                              return false;
+                                          }));
+    EXPECT_NE (sha256Of (file), sha256Of (file, []
+                                          {
+                                              return true;
+                                          }))
+        << "a stop ends the reading early";
 
     EXPECT_TRUE (sha256Of (folder.getChildFile ("missing")).isEmpty());
     folder.deleteRecursively();
@@ -83,7 +90,8 @@ TEST (InstallerFiles, DownloadFoldersArePrivateAndFresh)
     EXPECT_TRUE (a.getFileName().startsWith ("DeEsser-"));
     EXPECT_TRUE (a.getFileName().fromFirstOccurrenceOf ("-", false, false).containsOnly ("0123456789abcdef"));
 
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (stat (a.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
     tmp.deleteRecursively();

@@ -22,7 +22,7 @@ public:
         juce::int64 contentLength = -1; // the body's size when negative
         juce::String extraHeaders;      // each line ending in \r\n
         int chunkBytes = 1 << 16;
-        int pauseMs = 0;                // between chunks
+        int pauseMs = 0; // between chunks
     };
 
     struct Request

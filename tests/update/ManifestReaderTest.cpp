@@ -1,6 +1,6 @@
 #include "update/ManifestReader.h"
-#include "update/UpdateChecker.h"
 #include "update/TestManifests.h"
+#include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,10 @@ void expectEmpty (const Manifest& m)
 
 TEST (OpenManifest, AcceptsAValidListAndReadsEveryField)
 {
-    const auto opened = openManifest (signedWith ([] (juce::var&) {}), keys().publicKey);
+    const auto opened = openManifest (signedWith ([] (juce::var&)
+                                                  {
+                                                  }),
+                                      keys().publicKey);
     ASSERT_EQ (opened.refusal, Refusal::none) << opened.reason;
     EXPECT_TRUE (opened.reason.isEmpty());
 
@@ -114,14 +117,23 @@ TEST (OpenManifest, RefusesEveryFaultWithItsReasonAndNothingElse)
     const auto garbage = base64 (utf8 ("this is not json"));
     const auto garbageBadSignature = base64 (juce::MemoryBlock (64, true));
 
-    const auto signedRaw = [] (const juce::String& payloadText) { return signedEnvelope (payloadText, keys()); };
+    const auto signedRaw = [] (const juce::String& payloadText)
+    {
+        return signedEnvelope (payloadText, keys());
+    };
     const auto setInstaller = [] (const char* key, juce::var value)
     {
-        return signedWith ([=] (juce::var& p) { installerOf (p, "linux-x86_64").setProperty (key, value); });
+        return signedWith ([=] (juce::var& p)
+                           {
+                               installerOf (p, "linux-x86_64").setProperty (key, value);
+                           });
     };
     const auto setProduct = [] (const char* key, juce::var value)
     {
-        return signedWith ([=] (juce::var& p) { productOf (p).setProperty (key, value); });
+        return signedWith ([=] (juce::var& p)
+                           {
+                               productOf (p).setProperty (key, value);
+                           });
     };
 
     juce::var upperHosts;
@@ -152,16 +164,40 @@ TEST (OpenManifest, RefusesEveryFaultWithItsReasonAndNothingElse)
           Refusal::badSignature, doesNotVerify },
         { "a payload that is not JSON", signedRaw ("this is not json"), Refusal::badContent, schema },
         { "a payload that is a JSON array", signedRaw ("[1]"), Refusal::badContent, schema },
-        { "schema 2", signedWith ([] (juce::var& p) { p.getDynamicObject()->setProperty ("schema", 2); }), Refusal::badContent, schema },
-        { "schema as text", signedWith ([] (juce::var& p) { p.getDynamicObject()->setProperty ("schema", "1"); }), Refusal::badContent, schema },
-        { "schema with a fraction", signedWith ([] (juce::var& p) { p.getDynamicObject()->setProperty ("schema", 1.5); }), Refusal::badContent, schema },
-        { "upper-case hosts only", signedWith ([=] (juce::var& p) { p.getDynamicObject()->setProperty ("allowed_hosts", upperHosts); }),
+        { "schema 2", signedWith ([] (juce::var& p)
+                                  {
+                                      p.getDynamicObject()->setProperty ("schema", 2);
+                                  }),
+          Refusal::badContent, schema },
+        { "schema as text", signedWith ([] (juce::var& p)
+                                        {
+                                            p.getDynamicObject()->setProperty ("schema", "1");
+                                        }),
+          Refusal::badContent, schema },
+        { "schema with a fraction", signedWith ([] (juce::var& p)
+                                                {
+                                                    p.getDynamicObject()->setProperty ("schema", 1.5);
+                                                }),
+          Refusal::badContent, schema },
+        { "upper-case hosts only", signedWith ([=] (juce::var& p)
+                                               {
+                                                   p.getDynamicObject()->setProperty ("allowed_hosts", upperHosts);
+                                               }),
           Refusal::badContent, "the update list names no download hosts" },
-        { "no hosts", signedWith ([] (juce::var& p) { p.getDynamicObject()->removeProperty ("allowed_hosts"); }),
+        { "no hosts", signedWith ([] (juce::var& p)
+                                  {
+                                      p.getDynamicObject()->removeProperty ("allowed_hosts");
+                                  }),
           Refusal::badContent, "the update list names no download hosts" },
-        { "no products", signedWith ([] (juce::var& p) { p.getDynamicObject()->removeProperty ("products"); }),
+        { "no products", signedWith ([] (juce::var& p)
+                                     {
+                                         p.getDynamicObject()->removeProperty ("products");
+                                     }),
           Refusal::badContent, "the update list has no products" },
-        { "products as an array", signedWith ([] (juce::var& p) { p.getDynamicObject()->setProperty ("products", juce::Array<juce::var>()); }),
+        { "products as an array", signedWith ([] (juce::var& p)
+                                              {
+                                                  p.getDynamicObject()->setProperty ("products", juce::Array<juce::var>());
+                                              }),
           Refusal::badContent, "the update list has no products" },
         { "no name", setProduct ("name", ""), Refusal::badContent, "DeEsser: no name or version" },
         { "a version with a suffix", setProduct ("version", "1.0.1-beta"), Refusal::badContent, "DeEsser: no name or version" },
@@ -180,9 +216,9 @@ TEST (OpenManifest, RefusesEveryFaultWithItsReasonAndNothingElse)
         { "a size as text", setInstaller ("size", "1234"), Refusal::badContent, label + ": no size" },
         { "min_os that is not a version", setInstaller ("min_os", "Ventura"), Refusal::badContent, label + ": min_os is not a version" },
         { "a second product at fault", signedWith ([] (juce::var& p)
-          {
-              p["products"].getDynamicObject()->setProperty ("Other", juce::JSON::parse (R"({"name": "Other", "version": "2"})"));
-          }),
+                                                   {
+                                                       p["products"].getDynamicObject()->setProperty ("Other", juce::JSON::parse (R"({"name": "Other", "version": "2"})"));
+                                                   }),
           Refusal::badContent, "Other: no platforms" },
     };
 
@@ -206,16 +242,39 @@ TEST (OpenManifest, AcceptsTheEdgesOfWhatIsAllowed)
     };
 
     const Case cases[] = {
-        { "size 2^32", [] (juce::var& p) { installerOf (p, "linux-x86_64").setProperty ("size", juce::int64 (4294967296)); },
-          [] (const Manifest& m) { EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").size, juce::int64 (4294967296)); } },
-        { "size 1", [] (juce::var& p) { installerOf (p, "linux-x86_64").setProperty ("size", 1); },
-          [] (const Manifest& m) { EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").size, 1); } },
-        { "empty platforms", [] (juce::var& p) { productOf (p).setProperty ("platforms", new juce::DynamicObject()); },
-          [] (const Manifest& m) { EXPECT_TRUE (m.releases.at ("DeEsser").installers.empty()); } },
-        { "empty products", [] (juce::var& p) { p.getDynamicObject()->setProperty ("products", new juce::DynamicObject()); },
-          [] (const Manifest& m) { EXPECT_TRUE (m.releases.empty()); } },
-        { "upper-case and empty hosts are skipped, the rest kept",
-          [] (juce::var& p)
+        { "size 2^32", [] (juce::var& p)
+          {
+              installerOf (p, "linux-x86_64").setProperty ("size", juce::int64 (4294967296));
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").size, juce::int64 (4294967296));
+          } },
+        { "size 1", [] (juce::var& p)
+          {
+              installerOf (p, "linux-x86_64").setProperty ("size", 1);
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").size, 1);
+          } },
+        { "empty platforms", [] (juce::var& p)
+          {
+              productOf (p).setProperty ("platforms", new juce::DynamicObject());
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_TRUE (m.releases.at ("DeEsser").installers.empty());
+          } },
+        { "empty products", [] (juce::var& p)
+          {
+              p.getDynamicObject()->setProperty ("products", new juce::DynamicObject());
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_TRUE (m.releases.empty());
+          } },
+        { "upper-case and empty hosts are skipped, the rest kept", [] (juce::var& p)
           {
               juce::var hosts;
               for (const auto* h : { "Mirror.tarnby.audio", "", "downloads.tarnby.audio", "cdn.tarnby.audio" })
@@ -223,13 +282,27 @@ TEST (OpenManifest, AcceptsTheEdgesOfWhatIsAllowed)
               hosts.append (7);
               p.getDynamicObject()->setProperty ("allowed_hosts", hosts);
           },
-          [] (const Manifest& m) { EXPECT_EQ (m.allowedHosts, juce::StringArray ("downloads.tarnby.audio", "cdn.tarnby.audio")); } },
-        { "an installer on port 443 and with an upper-case host",
-          [] (juce::var& p) { installerOf (p, "linux-x86_64").setProperty ("url", "https://DOWNLOADS.tarnby.audio:443/a.deb"); },
-          [] (const Manifest& m) { EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").url, "https://DOWNLOADS.tarnby.audio:443/a.deb"); } },
-        { "no page and no notes",
-          [] (juce::var& p) { productOf (p).removeProperty ("page"); productOf (p).removeProperty ("notes"); },
-          [] (const Manifest& m) { EXPECT_TRUE (m.releases.at ("DeEsser").page.isEmpty() && m.releases.at ("DeEsser").notes.isEmpty()); } },
+          [] (const Manifest& m)
+          {
+              EXPECT_EQ (m.allowedHosts, juce::StringArray ("downloads.tarnby.audio", "cdn.tarnby.audio"));
+          } },
+        { "an installer on port 443 and with an upper-case host", [] (juce::var& p)
+          {
+              installerOf (p, "linux-x86_64").setProperty ("url", "https://DOWNLOADS.tarnby.audio:443/a.deb");
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_EQ (m.releases.at ("DeEsser").installers.at ("linux-x86_64").url, "https://DOWNLOADS.tarnby.audio:443/a.deb");
+          } },
+        { "no page and no notes", [] (juce::var& p)
+          {
+              productOf (p).removeProperty ("page");
+              productOf (p).removeProperty ("notes");
+          },
+          [] (const Manifest& m)
+          {
+              EXPECT_TRUE (m.releases.at ("DeEsser").page.isEmpty() && m.releases.at ("DeEsser").notes.isEmpty());
+          } },
     };
 
     for (const auto& c : cases)
@@ -243,7 +316,9 @@ TEST (OpenManifest, AcceptsTheEdgesOfWhatIsAllowed)
 
 TEST (OpenManifest, ReadsOnlyWhatWasSignedWithTheKeyItIsGiven)
 {
-    const auto envelope = signedWith ([] (juce::var&) {});
+    const auto envelope = signedWith ([] (juce::var&)
+                                      {
+                                      });
     EXPECT_EQ (openManifest (envelope, keys().publicKey).refusal, Refusal::none);
 
     const TestKeys other;
@@ -271,7 +346,11 @@ TEST (UrlAllowed, OnlyHttpsOnAnAllowedHostWithoutTricks)
 {
     const juce::StringArray hosts ("downloads.tarnby.audio", "cdn.tarnby.audio");
 
-    struct Case { const char* url; bool allowed; };
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         { "https://downloads.tarnby.audio/a.deb", true },
         { "https://cdn.tarnby.audio/a/b/c.pkg?x=1#y", true },
@@ -309,7 +388,11 @@ TEST (UrlAllowed, OnlyHttpsOnAnAllowedHostWithoutTricks)
 
 TEST (UrlAllowed, TheListsOwnAddressMustBeHttpsAndWellFormed)
 {
-    struct Case { const char* url; bool allowed; };
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         { "https://downloads.tarnby.audio/updates/manifest.json", true },
         { "https://Downloads.Tarnby.Audio/updates/manifest.json", true },

@@ -3,12 +3,12 @@
 // address rule still applies to the https addresses), lists are signed with a
 // throw-away key, and downloads land in a private temporary folder.
 
+#include "support/MessageLoop.h"
 #include "update/InstallerFiles.h"
 #include "update/LocalWebServer.h"
 #include "update/TestManifests.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateOverlay.h"
-#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -69,7 +69,9 @@ public: // the case tables arrange the fixture through lambdas
 
         hostComponent.setBounds (0, 0, 960, 600);
         makeChecker();
-        serveList ([] (juce::var&) {});
+        serveList ([] (juce::var&)
+                   {
+                   });
         serveInstaller ({});
     }
 
@@ -90,13 +92,19 @@ public: // the case tables arrange the fixture through lambdas
     {
         checker = std::make_unique<UpdateChecker> ("DeEsser", "1.0.0", hostComponent, nullptr);
         checker->publicKey = keys.publicKey;
-        checker->route = [base = server.base()] (const juce::String& url) { return url.replace (host, base); };
+        checker->route = [base = server.base()] (const juce::String& url)
+        {
+            return url.replace (host, base);
+        };
         checker->launcher = [this] (const juce::File& file)
         {
             launched.add (file.getFullPathName());
             return launchReason;
         };
-        checker->browser = [this] (const juce::URL& url) { browsed.add (url.toString (true)); };
+        checker->browser = [this] (const juce::URL& url)
+        {
+            browsed.add (url.toString (true));
+        };
     }
 
     /** The valid list, edited, with the installer's size and digest of installer. */
@@ -125,7 +133,11 @@ public: // the case tables arrange the fixture through lambdas
     void checkAndDownload()
     {
         checker->checkNow();
-        ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::available; })) << checker->messageBody;
+        ASSERT_TRUE (waitFor ([this]
+                              {
+                                  return checker->stage == UpdateChecker::available;
+                              }))
+            << checker->messageBody;
         checker->primaryClicked();
         ASSERT_EQ (checker->stage, UpdateChecker::downloading);
     }
@@ -162,7 +174,11 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
     checker->checkNow();
     EXPECT_EQ (checker->stage, UpdateChecker::checking);
     EXPECT_TRUE (overlayShowing());
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::available; })) << checker->messageBody;
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::available;
+                          }))
+        << checker->messageBody;
 
     const auto listRequest = server.requests().front();
     EXPECT_EQ (listRequest.path, "/updates/manifest.json");
@@ -173,7 +189,11 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
 
     checker->primaryClicked();
     EXPECT_EQ (checker->stage, UpdateChecker::downloading);
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::ready; })) << checker->messageBody;
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::ready;
+                          }))
+        << checker->messageBody;
 
     const juce::File file (checker->downloadedFile);
     EXPECT_EQ (file.getFileName(), "DeEsser-1.0.1-linux-x86_64.deb");
@@ -185,7 +205,8 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
     EXPECT_EQ (checker->bytesDone, static_cast<juce::int64> (installer.getSize()));
     EXPECT_DOUBLE_EQ (checker->progress, 1.0);
 
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u) << "only this user may touch the installer";
 
@@ -195,7 +216,11 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
 
     checker->primaryClicked();
     EXPECT_EQ (checker->stage, UpdateChecker::verifying);
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::installerOpen; })) << checker->messageBody;
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::installerOpen;
+                          }))
+        << checker->messageBody;
     EXPECT_EQ (launched, juce::StringArray (file.getFullPathName()));
 
     checker->primaryClicked();
@@ -206,7 +231,10 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
 TEST_F (UpdateJobs, AnInstallerChangedAfterItsCheckIsDeletedAndNeverOpened)
 {
     checkAndDownload();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::ready; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::ready;
+                          }));
     const juce::File file (checker->downloadedFile);
 
     auto tampered = installer;
@@ -214,7 +242,10 @@ TEST_F (UpdateJobs, AnInstallerChangedAfterItsCheckIsDeletedAndNeverOpened)
     ASSERT_TRUE (file.replaceWithData (tampered.getData(), tampered.getSize()));
 
     checker->primaryClicked();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
     EXPECT_EQ (checker->messageTitle, "The download could not be verified");
     EXPECT_TRUE (launched.isEmpty());
     EXPECT_FALSE (file.getParentDirectory().exists());
@@ -225,11 +256,17 @@ TEST_F (UpdateJobs, AnInstallerThatWillNotOpenStaysWhereItIs)
 {
     launchReason = "the system would not open the installer";
     checkAndDownload();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::ready; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::ready;
+                          }));
     const auto path = checker->downloadedFile;
 
     checker->primaryClicked();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
     EXPECT_EQ (checker->messageTitle, "The installer didn't open");
     EXPECT_EQ (checker->messageBody, "the system would not open the installer. It is saved at " + path
                                          + " -- you can open it from there, or get it from the download page.");
@@ -260,35 +297,48 @@ TEST_F (UpdateJobs, ListFailuresEndOnTheMessageCard)
     };
 
     const Case cases[] = {
-        { "not found", [=] (UpdateJobs& t) { t.server.serve ("/updates/manifest.json", reply (404)); },
+        { "not found", [=] (UpdateJobs& t)
+          {
+              t.server.serve ("/updates/manifest.json", reply (404));
+          },
           "No answer from the update server (the update server answered 404)" + noAnswerTail },
-        { "a redirect is not followed",
-          [=] (UpdateJobs& t)
+        { "a redirect is not followed", [=] (UpdateJobs& t)
           {
               t.server.serve ("/updates/manifest.json", reply (302, {}, "Location: " + t.server.base() + "/moved.json\r\n"));
               t.server.serve ("/moved.json", reply (200, utf8 ("{}")));
           },
           "No answer from the update server (the update server answered 302)" + noAnswerTail },
-        { "a reply over 1 MiB", [=] (UpdateJobs& t) { t.server.serve ("/updates/manifest.json", reply (200, juce::MemoryBlock (1048577, true))); },
+        { "a reply over 1 MiB", [=] (UpdateJobs& t)
+          {
+              t.server.serve ("/updates/manifest.json", reply (200, juce::MemoryBlock (1048577, true)));
+          },
           "No answer from the update server (the reply was too large)" + noAnswerTail },
-        { "a reply of exactly 1 MiB is read, and refused as no list",
-          [=] (UpdateJobs& t) { t.server.serve ("/updates/manifest.json", reply (200, utf8 (juce::String::repeatedString (" ", 1048576)))); },
+        { "a reply of exactly 1 MiB is read, and refused as no list", [=] (UpdateJobs& t)
+          {
+              t.server.serve ("/updates/manifest.json", reply (200, utf8 (juce::String::repeatedString (" ", 1048576))));
+          },
           "The update information could not be verified (not a Tarnby update manifest), so nothing was downloaded. Please get the latest version from the download page." },
-        { "a list signed by another key",
-          [] (UpdateJobs& t) { t.checker->publicKey = TestKeys().publicKey; },
+        { "a list signed by another key", [] (UpdateJobs& t)
+          {
+              t.checker->publicKey = TestKeys().publicKey;
+          },
           "The update information could not be verified (the update list's signature does not verify), so nothing was downloaded. Please get the latest version from the download page." },
-        { "nobody listening",
-          [] (UpdateJobs& t)
+        { "nobody listening", [] (UpdateJobs& t)
           {
               juce::StreamingSocket closed;
               ASSERT_TRUE (closed.createListener (0, "127.0.0.1"));
               const auto port = closed.getBoundPort();
               closed.close();
-              t.checker->route = [port] (const juce::String& url) { return url.replace (host, "http://127.0.0.1:" + juce::String (port)); };
+              t.checker->route = [port] (const juce::String& url)
+              {
+                  return url.replace (host, "http://127.0.0.1:" + juce::String (port));
+              };
           },
           "No answer from the update server (no answer from the update server (are you online?))" + noAnswerTail },
-        { "a list address that is not https is never asked",
-          [] (UpdateJobs& t) { t.checker->listAddress = "http://downloads.tarnby.audio/updates/manifest.json"; },
+        { "a list address that is not https is never asked", [] (UpdateJobs& t)
+          {
+              t.checker->listAddress = "http://downloads.tarnby.audio/updates/manifest.json";
+          },
           "No answer from the update server (the update address is not https)" + noAnswerTail },
     };
 
@@ -296,12 +346,18 @@ TEST_F (UpdateJobs, ListFailuresEndOnTheMessageCard)
     {
         SCOPED_TRACE (c.what);
         makeChecker();
-        serveList ([] (juce::var&) {});
+        serveList ([] (juce::var&)
+                   {
+                   });
         c.arrange (*this);
         const auto requestsBefore = server.requests().size();
 
         checker->checkNow();
-        ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; })) << checker->stage;
+        ASSERT_TRUE (waitFor ([this]
+                              {
+                                  return checker->stage == UpdateChecker::message;
+                              }))
+            << checker->stage;
         EXPECT_EQ (checker->messageTitle, "Couldn't check for updates");
         EXPECT_EQ (checker->messageBody, c.body);
         EXPECT_EQ (checker->overlay->body.getText(), c.body);
@@ -388,12 +444,18 @@ TEST_F (UpdateJobs, DownloadFailuresLeaveNothingBehind)
     {
         SCOPED_TRACE (c.what);
         makeChecker();
-        serveList ([] (juce::var&) {});
+        serveList ([] (juce::var&)
+                   {
+                   });
         serveInstaller ({});
         c.arrange (*this);
 
         checkAndDownload();
-        ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; })) << checker->stage;
+        ASSERT_TRUE (waitFor ([this]
+                              {
+                                  return checker->stage == UpdateChecker::message;
+                              }))
+            << checker->stage;
         EXPECT_EQ (checker->messageTitle, c.title);
         EXPECT_EQ (checker->messageBody, c.body);
         EXPECT_TRUE (downloadFolders().isEmpty()) << downloadFolders()[0].getFullPathName();
@@ -413,17 +475,28 @@ TEST_F (UpdateJobs, OversizedRepliesAreCutOffWhileTheyStream)
 
     server.serve ("/updates/manifest.json", flood);
     checker->checkNow();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
     EXPECT_TRUE (checker->messageBody.contains ("(the reply was too large)"));
-    ASSERT_TRUE (waitFor ([this] { return server.requests().size() == 1 && server.bytesSent ("/updates/manifest.json") > 0; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return server.requests().size() == 1 && server.bytesSent ("/updates/manifest.json") > 0;
+                          }));
     juce::Thread::sleep (300);
     EXPECT_LT (server.bytesSent ("/updates/manifest.json"), 8 << 20);
 
     makeChecker();
-    serveList ([] (juce::var&) {});
+    serveList ([] (juce::var&)
+               {
+               });
     serveInstaller (flood);
     checkAndDownload();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
     EXPECT_TRUE (checker->messageBody.contains ("(the download is larger than the update list says)"));
     juce::Thread::sleep (300);
     EXPECT_LT (server.bytesSent (installerPath), 8 << 20);
@@ -433,11 +506,17 @@ TEST_F (UpdateJobs, OversizedRepliesAreCutOffWhileTheyStream)
 TEST_F (UpdateJobs, AnInstallerAddressNoLongerTrustedIsNeverFetched)
 {
     checker->checkNow();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::available; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::available;
+                          }));
     checker->allowedHosts = juce::StringArray ("mirror.tarnby.audio");
 
     checker->primaryClicked();
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::message; }));
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
     EXPECT_EQ (checker->messageTitle, "Download refused");
     EXPECT_EQ (checker->messageBody, "The installer's address is not one we trust.");
     EXPECT_FALSE (server.wasRequested (installerPath));
@@ -450,7 +529,9 @@ protected:
     {
         installer = installerBytes (4000000);
         UpdateJobs::SetUp();
-        serveList ([] (juce::var&) {});
+        serveList ([] (juce::var&)
+                   {
+                   });
 
         // About 5 s in all: long enough to act in the middle.
         LocalWebServer::Reply slow;
@@ -462,7 +543,10 @@ protected:
     void startAndWaitForBytes()
     {
         checkAndDownload();
-        ASSERT_TRUE (waitFor ([this] { return checker->bytesDone > 0; }));
+        ASSERT_TRUE (waitFor ([this]
+                              {
+                                  return checker->bytesDone > 0;
+                              }));
         ASSERT_EQ (checker->stage, UpdateChecker::downloading);
         EXPECT_LT (checker->bytesDone, static_cast<juce::int64> (installer.getSize()));
         EXPECT_EQ (downloadFolders().size(), 1);
@@ -476,7 +560,11 @@ TEST_F (SlowUpdateJobs, CancelRemovesTheFolderAndSaysNothing)
     EXPECT_TRUE (text.endsWith (" of 4.0 MB")) << text;
 
     checker->overlay->secondary.triggerClick();
-    waitFor ([this] { return checker->stage == UpdateChecker::idle; }, 100);
+    waitFor ([this]
+             {
+                 return checker->stage == UpdateChecker::idle;
+             },
+             100);
     EXPECT_EQ (checker->stage, UpdateChecker::idle);
     EXPECT_EQ (checker->job, nullptr);
     EXPECT_TRUE (downloadFolders().isEmpty());
@@ -499,7 +587,12 @@ TEST_F (SlowUpdateJobs, CheckForUpdatesDuringTheDownloadShowsItsCardAgain)
     EXPECT_TRUE (overlayShowing());
     EXPECT_EQ (checker->overlay->title.getText(), juce::String (juce::CharPointer_UTF8 ("Downloading Hushlet De-Esser 1.0.1\xe2\x80\xa6")));
 
-    ASSERT_TRUE (waitFor ([this] { return checker->stage == UpdateChecker::ready; }, 30000)) << checker->messageBody;
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::ready;
+                          },
+                          30000))
+        << checker->messageBody;
     EXPECT_EQ (server.requests().size(), 2u) << "one list, one installer";
 }
 

@@ -1,6 +1,6 @@
-#include "update/UpdateChecker.h"
 #include "update/UpdateOverlay.h"
 #include "support/MessageLoop.h"
+#include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,10 @@ TEST_F (UpdateOverlay, CoversTheHostAndTakesEveryClick)
 
 TEST_F (UpdateOverlay, CardIsCentredAndNarrowsWithTheHost)
 {
-    struct Case { int w, h, cardWidth; };
+    struct Case
+    {
+        int w, h, cardWidth;
+    };
     const Case cases[] = { { 960, 600, 460 }, { 492, 600, 460 }, { 400, 600, 368 }, { 301, 500, 269 } };
 
     for (const auto& c : cases)
@@ -126,7 +129,10 @@ TEST_F (UpdateOverlay, NotesBoxGrowsWithTheRoomUpTo140)
     const int base = overlay.measuredHeight (overlay.title, overlay.card.getWidth() - 44)
                    + overlay.measuredHeight (overlay.body, overlay.card.getWidth() - 44) + 8 + 54 + 44;
 
-    struct Case { int free, notes; };
+    struct Case
+    {
+        int free, notes;
+    };
     const Case roomy[] = { { 400, 140 }, { 150, 140 }, { 100, 90 }, { 58, 48 } };
 
     for (const auto& c : roomy)
@@ -234,7 +240,10 @@ TEST_F (UpdateOverlay, UnnamedProductAndMessageCards)
     EXPECT_EQ (overlay.secondary.getButtonText(), "Close");
 
     juce::StringArray opened;
-    checker.browser = [&] (const juce::URL& url) { opened.add (url.toString (true)); };
+    checker.browser = [&] (const juce::URL& url)
+    {
+        opened.add (url.toString (true));
+    };
     overlay.primary.triggerClick();
     testsupport::deliverPendingMessages();
     EXPECT_EQ (opened, juce::StringArray (UpdateChecker::makerSite())) << "a release without a page opens the maker's site";

@@ -1,7 +1,7 @@
+#include "support/MessageLoop.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateOverlay.h"
 #include "update/Verdict.h"
-#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,22 @@ Version v (const char* text)
 
 TEST (Version, ParsesOneToFourNumericParts)
 {
-    struct Case { const char* text; const char* printed; };
+    struct Case
+    {
+        const char* text;
+        const char* printed;
+    };
     const Case accepted[] = {
-        { "1.2.3", "1.2.3" }, { "v1.2.3", "1.2.3" }, { "V2", "2" }, { "  1.0  ", "1.0" }, { "\t1.0.0\n", "1.0.0" },
-        { "v1.02", "1.2" }, { "1.2.3.4", "1.2.3.4" }, { "000001.0", "1.0" }, { "999999.999999", "999999.999999" }, { "0", "0" },
+        { "1.2.3", "1.2.3" },
+        { "v1.2.3", "1.2.3" },
+        { "V2", "2" },
+        { "  1.0  ", "1.0" },
+        { "\t1.0.0\n", "1.0.0" },
+        { "v1.02", "1.2" },
+        { "1.2.3.4", "1.2.3.4" },
+        { "000001.0", "1.0" },
+        { "999999.999999", "999999.999999" },
+        { "0", "0" },
     };
 
     for (const auto& c : accepted)
@@ -41,10 +53,22 @@ TEST (Version, ParsesOneToFourNumericParts)
 
 TEST (Version, ComparesNumericallyWithMissingPartsAsZero)
 {
-    struct Case { const char* a; const char* b; int result; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int result;
+    };
     const Case cases[] = {
-        { "1.2", "1.2.0", 0 }, { "1.2.0.0", "1.2", 0 }, { "1.10", "1.9", 1 }, { "1.9", "1.10", -1 }, { "2", "1.99.99", 1 },
-        { "1.0.0", "1.0.1", -1 }, { "1.0.1", "1.0", 1 }, { "0.0.0.1", "0", 1 }, { "v1.02", "1.2", 0 },
+        { "1.2", "1.2.0", 0 },
+        { "1.2.0.0", "1.2", 0 },
+        { "1.10", "1.9", 1 },
+        { "1.9", "1.10", -1 },
+        { "2", "1.99.99", 1 },
+        { "1.0.0", "1.0.1", -1 },
+        { "1.0.1", "1.0", 1 },
+        { "0.0.0.1", "0", 1 },
+        { "v1.02", "1.2", 0 },
     };
 
     for (const auto& c : cases)
@@ -188,7 +212,7 @@ TEST (UpdateCheckerChecked, TheBuildVersionComesFromTheBuild)
 {
     EXPECT_EQ (UpdateChecker::buildVersionText(), JucePlugin_VersionString);
     EXPECT_TRUE (Version::parse (UpdateChecker::buildVersionText()).has_value());
-   #if JUCE_LINUX && defined(__x86_64__)
+#if JUCE_LINUX && defined(__x86_64__)
     EXPECT_EQ (UpdateChecker::platformKey(), "linux-x86_64");
-   #endif
+#endif
 }

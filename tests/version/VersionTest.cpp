@@ -42,8 +42,7 @@ TEST (VersionFile, CopiesInTheNpmFilesAndTheNoticesFollowTheVersionFile)
     juce::StringArray versions;
 
     for (auto rest = projectPart; rest.contains ("\"version\""); rest = rest.fromFirstOccurrenceOf ("\"version\"", false, false))
-        versions.add (rest.fromFirstOccurrenceOf ("\"version\"", false, false).fromFirstOccurrenceOf ("\"", false, false)
-                          .upToFirstOccurrenceOf ("\"", false, false));
+        versions.add (rest.fromFirstOccurrenceOf ("\"version\"", false, false).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
 
     versions.removeEmptyStrings();
     EXPECT_EQ (versions.joinIntoString (" "), version + " " + version) << "package-lock.json";

@@ -98,7 +98,10 @@ int main (int argc, char** argv)
 
         VeduvEditor editor (processor);
         double nowMs = 1000.0;
-        editor.clock = [&nowMs] { return nowMs; };
+        editor.clock = [&nowMs]
+        {
+            return nowMs;
+        };
 
         for (const float scale : { 0.75f, 1.0f, 2.0f })
         {

@@ -39,11 +39,11 @@ juce::String finishName (Finish finish)
 {
     switch (finish)
     {
-        case Finish::dark:       return "dark";
-        case Finish::pill:       return "pill";
-        case Finish::outline:    return "outline";
-        case Finish::glass:      return "glass";
-        case Finish::pearl:      return "pearl";
+        case Finish::dark: return "dark";
+        case Finish::pill: return "pill";
+        case Finish::outline: return "outline";
+        case Finish::glass: return "glass";
+        case Finish::pearl: return "pearl";
         case Finish::glassPearl: return "glassPearl";
     }
 
@@ -67,10 +67,7 @@ std::vector<Column> stateColumns()
     focus.focus = true;
     learning.learning = true;
 
-    return { { "off", {}, false },        { "on", {}, true },            { "hover", hover, false },
-             { "on hover", hover, true }, { "pressed", down, false },    { "on pressed", down, true },
-             { "disabled", disabled, false }, { "on disabled", disabled, true },
-             { "focused", focus, false }, { "learning", learning, false } };
+    return { { "off", {}, false }, { "on", {}, true }, { "hover", hover, false }, { "on hover", hover, true }, { "pressed", down, false }, { "on pressed", down, true }, { "disabled", disabled, false }, { "on disabled", disabled, true }, { "focused", focus, false }, { "learning", learning, false } };
 }
 
 /** Draws the sheet from top to bottom; y is where the next row starts. */
@@ -205,7 +202,10 @@ private:
         for (auto finish : allFinishes)
         {
             rowLabel (finishName (finish), y, 36.0f);
-            const auto at = [&] (int i) { return juce::Rectangle<float> (left + (float) i * pitch + 8, y, 228, 36); };
+            const auto at = [&] (int i)
+            {
+                return juce::Rectangle<float> (left + (float) i * pitch + 8, y, 228, 36);
+            };
             sparkkit::Draw::segmented (g, fonts, finish, at (0), labels, 1, -1, {}, accent, {});
             sparkkit::Draw::segmented (g, fonts, finish, at (1), labels, 1, 0, {}, accent, {});
             sparkkit::Draw::segmented (g, fonts, finish, at (2), labels, 1, 1, {}, accent, {});
@@ -233,12 +233,14 @@ private:
         sparkkit::KnobTexts texts;
         texts.title = "Amount";
         texts.value = value;
-        texts.detail = proportion < 0.01f ? "Off" : proportion < 0.75f ? "Gentle" : "Strong";
+        texts.detail = proportion < 0.01f ? "Off" : proportion < 0.75f ? "Gentle"
+                                                                       : "Strong";
         texts.minLabel = "OFF";
         texts.maxLabel = "MAX";
 
         for (const auto& item : sparkkit::knobLayout (fonts, finish, size, centre, diameter, texts, state, accent,
-                                                      painter.insideInk()).texts)
+                                                      painter.insideInk())
+                                    .texts)
             item.draw (g);
     }
 
@@ -253,11 +255,13 @@ private:
         learning.learning = true;
         focusLearning.focus = focusLearning.learning = true;
 
-        struct KnobCell { juce::String name; float proportion; State state; };
-        const std::vector<KnobCell> cells { { "0 %", 0.0f, {} },         { "50 %", 0.5f, {} },
-                                            { "100 %", 1.0f, {} },       { "hover", 0.5f, hover },
-                                            { "pressed", 0.5f, down },   { "disabled", 0.5f, disabled },
-                                            { "focused", 0.5f, focus },  { "learning", 0.5f, learning } };
+        struct KnobCell
+        {
+            juce::String name;
+            float proportion;
+            State state;
+        };
+        const std::vector<KnobCell> cells { { "0 %", 0.0f, {} }, { "50 %", 0.5f, {} }, { "100 %", 1.0f, {} }, { "hover", 0.5f, hover }, { "pressed", 0.5f, down }, { "disabled", 0.5f, disabled }, { "focused", 0.5f, focus }, { "learning", 0.5f, learning } };
 
         // The editor's large knob, at its real size.
         const float left = margin + 120.0f, pitch = 205.0f;
@@ -305,7 +309,10 @@ private:
             desskit::RoomKnob mix (fonts, Finish::pearl, sparkkit::KnobSize::compact, "Mix", accent, { 31.0f, 28.0f },
                                    22.0f);
             mix.setRange (0.0, 1.0);
-            mix.valueText = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + " %"; };
+            mix.valueText = [] (double v)
+            {
+                return juce::String (juce::roundToInt (v * 100.0)) + " %";
+            };
             mix.setValue (i == 3 ? 0.5 : 0.5 * i, juce::dontSendNotification);
             mix.setEnabled (i != 3);
             paintComponentAt (mix, { left + (float) i * pitch + 30, y });
@@ -320,13 +327,14 @@ private:
         sectionHeading ("HEADER WIDGETS  (veduv::DarkKey, veduv::PresetField, veduv::EngageKey)");
         const float left = margin + 120.0f;
 
-        struct KeyRow { const char* name; veduv::Icon icon; const char* text; int width; };
-        const KeyRow keyRows[] { { "Menu", veduv::Icon::menu, "", 28 },          { "Save", veduv::Icon::save, "", 28 },
-                                   { "Previous preset", veduv::Icon::previous, "", 28 },
-                                   { "Next preset", veduv::Icon::next, "", 28 },   { "A", veduv::Icon::none, "A", 28 },
-                                   { "B", veduv::Icon::none, "B", 28 },            { "A>B", veduv::Icon::none, "A>B", 44 },
-                                   { "Undo", veduv::Icon::undo, "", 28 },          { "Redo", veduv::Icon::redo, "", 28 },
-                                   { "Settings", veduv::Icon::settings, "", 28 },  { "Help", veduv::Icon::help, "", 28 } };
+        struct KeyRow
+        {
+            const char* name;
+            veduv::Icon icon;
+            const char* text;
+            int width;
+        };
+        const KeyRow keyRows[] { { "Menu", veduv::Icon::menu, "", 28 }, { "Save", veduv::Icon::save, "", 28 }, { "Previous preset", veduv::Icon::previous, "", 28 }, { "Next preset", veduv::Icon::next, "", 28 }, { "A", veduv::Icon::none, "A", 28 }, { "B", veduv::Icon::none, "B", 28 }, { "A>B", veduv::Icon::none, "A>B", 44 }, { "Undo", veduv::Icon::undo, "", 28 }, { "Redo", veduv::Icon::redo, "", 28 }, { "Settings", veduv::Icon::settings, "", 28 }, { "Help", veduv::Icon::help, "", 28 } };
         const juce::String states[] { "normal", "hover", "pressed", "on", "disabled" };
 
         for (int s = 0; s < 5; ++s)

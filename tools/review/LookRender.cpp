@@ -47,7 +47,12 @@ juce::Image renderScene (SceneArt& art, float pixelScale)
 
 struct MenuRow
 {
-    enum Kind { item, separator, header } kind;
+    enum Kind
+    {
+        item,
+        separator,
+        header
+    } kind;
     juce::String text;
     bool active = true, ticked = false, highlighted = false, subMenu = false;
     juce::String shortcut = {};

@@ -37,5 +37,8 @@ inline void ignoreXErrors()
 
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
         if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
+            set ([] (void*, void*)
+                 {
+                     return 0;
+                 });
 }
