@@ -8,12 +8,14 @@ namespace
 {
 // Never destroyed: libFuzzer ends the process with exit(), when the order in
 // which static objects go would let the framework free its own tables twice.
+// Both stay reachable, so LeakSanitizer does not report them at exit.
+juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 testsupport::StateDocumentFuzzer* fuzzer = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    new juce::ScopedJuceInitialiser_GUI();
+    framework = new juce::ScopedJuceInitialiser_GUI();
     fuzzer = new testsupport::StateDocumentFuzzer();
     return 0;
 }
