@@ -81,12 +81,8 @@ int main (int argc, char** argv)
 
     const auto folder = *output;
 
-    // A fresh home: no stored window size, an empty presets folder but for two
-    // files, so the menus show what a new user sees.
-    const auto home = juce::File::createTempFile ("hushlet-review-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
+    // A new user's home, but for two preset files the menus will show.
+    const ReviewHome home;
     ignoreXErrors();
 
     bool ok = true;
@@ -137,7 +133,7 @@ int main (int argc, char** argv)
         ok &= writeReviewPng (withMenu (editor, learn, { 168, 318, 1, 1 }), folder.getChildFile ("menu-learn.png"));
 
         // A real refusal: a file that is not a preset of this plug-in.
-        const auto stranger = home.getChildFile ("Vocal.deesserpreset");
+        const auto stranger = home.folder.getChildFile ("Vocal.deesserpreset");
         stranger.replaceWithText ("<?xml version=\"1.0\"?>\n<Compressor ratio=\"4\"/>\n");
         ok &= writeReviewPng (withBox (editor, editor.makeBox ("The preset was not loaded",
                                                                DESSPresetFile::load (processor, stranger).message)),
@@ -146,6 +142,5 @@ int main (int argc, char** argv)
                               folder.getChildFile ("about.png"));
     }
 
-    home.deleteRecursively();
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -42,3 +43,21 @@ inline void ignoreXErrors()
                      return 0;
                  });
 }
+
+/** A fresh HOME for a render of the editor, so that no window size or preset of
+    the machine's user shows: the window opens at 100 % and the preset folder is
+    empty. Deleted when the render ends. */
+class ReviewHome
+{
+public:
+    ReviewHome()
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    ~ReviewHome() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::createTempFile ("hushlet-review-home");
+};

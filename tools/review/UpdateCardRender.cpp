@@ -39,11 +39,7 @@ int main (int argc, char** argv)
 
     const auto folder = *output;
 
-    // A fresh home: no stored window size, so the window opens at 100 %.
-    const auto home = juce::File::createTempFile ("hushlet-review-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
+    const ReviewHome home;
 
     bool ok = true;
 
@@ -111,6 +107,5 @@ int main (int argc, char** argv)
         checker.close();
     }
 
-    home.deleteRecursively();
     return ok ? 0 : 1;
 }
