@@ -2,6 +2,7 @@
 # Checks that C++ files are formatted as .clang-format says (clang-format 14).
 # Changes nothing; prints the files that differ and how to fix them.
 #   tools/check-format.sh FILE...          the given files
+#   tools/check-format.sh --all            every .cpp/.h file of the project
 #   tools/check-format.sh --base COMMIT    the .cpp/.h files changed since COMMIT
 #                                          (committed or not; deleted files skipped)
 set -euo pipefail
@@ -20,13 +21,23 @@ if [ -z "$clang_format" ]; then
 fi
 
 files=()
-if [ "${1:-}" = "--base" ]; then
+if [ "${1:-}" = "--all" ]; then
+    # Every C++ file of the project: git's list in a checkout, else the tree
+    # without build folders and node_modules.
+    if listed="$(git ls-files '*.cpp' '*.h' 2>/dev/null)" && [ -n "$listed" ]; then
+        while IFS= read -r file; do files+=("$file"); done <<< "$listed"
+    else
+        while IFS= read -r -d '' file; do files+=("$file"); done < <(
+            find . \( -name node_modules -o -name 'build*' -o -name .git \) -prune -o \
+                   -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
+    fi
+elif [ "${1:-}" = "--base" ]; then
     [ $# -eq 2 ] || { echo "usage: $0 --base COMMIT | FILE..." >&2; exit 2; }
     while IFS= read -r file; do
         files+=("$file")
     done < <(git diff --name-only --diff-filter=ACMR "$2" -- '*.cpp' '*.h')
 else
-    [ $# -gt 0 ] || { echo "usage: $0 --base COMMIT | FILE..." >&2; exit 2; }
+    [ $# -gt 0 ] || { echo "usage: $0 --all | --base COMMIT | FILE..." >&2; exit 2; }
     files=("$@")
 fi
 
