@@ -60,15 +60,8 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     const auto maxBlock = static_cast<juce::uint32> (maxBlockSize);
 
     // Two channels whatever the layout: the mono path still feeds channel 1.
-    dcBlocker.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-    dcBlocker.setCutoffFrequency (5.0f);
-    dcBlocker.prepare ({ sampleRate, maxBlock, 2 });
-
-    limiter.setThreshold (-1.5f);
-    limiter.setRatio (1000.0f);
-    limiter.setAttack (0.001f);
-    limiter.setRelease (60.0f);
-    limiter.prepare ({ sampleRate, maxBlock, static_cast<juce::uint32> (numChannels) });
+    dcBlocker.prepare (sampleRate);
+    limiter.prepare (sampleRate);
 
     for (auto* gain : { &inputGain, &outputGain })
     {
@@ -239,6 +232,173 @@ float DeEsserEngine::depthFloor (float amount) noexcept
     return std::pow (10.0f, -24.0f * std::sqrt (juce::jlimit (0.0f, 1.0f, amount)) / 20.0f);
 }
 
+template <bool stereo>
+float DeEsserEngine::deEss (float* const left, float* const right, const int n) noexcept
+{
+    using namespace dess;
+
+    auto& detectorLeft = detector.core (0);
+    auto& detectorRight = detector.core (1);
+    auto& cutterLeft = cutter.core (0);
+    auto& cutterRight = cutter.core (1);
+
+    CorePair detectors, cutters;
+    detectors.load (detectorLeft, detectorRight);
+    cutters.load (cutterLeft, cutterRight);
+
+    Lanes minGains = broadcast (1.0f);
+    Lanes detectorThreshold = lanes (detectorLeft.threshold, detectorRight.threshold);
+    Lanes detectorGain = lanes (detectorLeft.gain, detectorRight.gain);
+    Lanes cutterThreshold = lanes (cutterLeft.threshold, cutterRight.threshold);
+    Lanes cutterGain = lanes (cutterLeft.gain, cutterRight.gain);
+
+    // The threshold and the depth floor each cost an exponential: keep them while
+    // their inputs stay the same, which is most of the time.
+    float thresholdDb = std::numeric_limits<float>::quiet_NaN();
+    float threshold = 1.0f;
+    float depthAmount = std::numeric_limits<float>::quiet_NaN();
+    float depthFloorGain = 1.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x0 = left[i];
+        const float x1 = stereo ? right[i] : x0;
+        const Lanes x = lanes (x0, x1);
+
+        if (follower.push (x0, x1) && follower.getLongWindow() > 0.0)
+        {
+            const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
+
+            if (loudnessSeeded)
+            {
+                smoothLoudness.setTargetValue (shift);
+            }
+            else
+            {
+                smoothLoudness.setCurrentAndTargetValue (shift);
+                loudnessSeeded = true;
+            }
+
+            dcBlocker.snapToZero();
+        }
+
+        const float u = smoothLoudness.getNextValue();
+
+        if (smoothCrossover.isSmoothing())
+        {
+            setCrossover (smoothCrossover.getNextValue());
+            detectors.loadCoefficients (detectorLeft, detectorRight);
+            cutters.loadCoefficients (cutterLeft, cutterRight);
+        }
+
+        const float a = smoothAmount.getNextValue();
+        const float top = smoothTopDb.getNextValue();
+        const float sh = smoothSpeedDb.getNextValue();
+
+        if (const float dB = top - 24.0f * a - u + sh; dB != thresholdDb)
+        {
+            thresholdDb = dB;
+            threshold = thresholdGain (dB);
+        }
+
+        if (a != depthAmount)
+        {
+            depthAmount = a;
+            depthFloorGain = depthFloor (a);
+        }
+
+        const float m = smoothMix.getNextValue();
+
+        // cut() for both channels: the cutter's threshold reproduces the
+        // detector's gain on the cutter's own high band.
+        detectorThreshold = broadcast (threshold);
+        detectors.step (x, detectorThreshold, detectorGain);
+        const Lanes e = cutters.envelope;
+        const Lanes matching = maximum (e * detectorGain, broadcast (1.0e-12f));
+        cutterThreshold = select ((e > broadcast (1.0e-9f)) & (detectorGain < broadcast (1.0f)), matching, broadcast (1.0e9f));
+        const Lanes y = cutters.step (x, cutterThreshold, cutterGain);
+
+        const Lanes depth = broadcast (depthFloorGain);
+        const Lanes mix = broadcast (m);
+        const Lanes one = broadcast (1.0f);
+        const Lanes w = y * (one - depth) + x * depth;
+        Lanes out = x + (w - x) * mix;
+        const Lanes gain = one - (one - cutterGain) * (one - depth) * mix;
+
+        // The mono path feeds the DC blocker's second channel with the first.
+        if constexpr (! stereo)
+            out = broadcast (out[0]);
+
+        const Lanes z = dcBlocker.process (out);
+        const float l = smoothListen.getNextValue();
+
+        // Listening plays what was removed, not DC-blocked.
+        const Lanes result = finiteOrZero (l <= 0.0f ? z : z + broadcast (l) * ((x - out) - z));
+        left[i] = result[0];
+
+        if constexpr (stereo)
+            right[i] = result[1];
+
+        minGains = select (gain < minGains, gain, minGains);
+    }
+
+    detectors.store (0, detectorLeft, detectorThreshold, detectorGain);
+    cutters.store (0, cutterLeft, cutterThreshold, cutterGain);
+
+    if constexpr (stereo)
+    {
+        detectors.store (1, detectorRight, detectorThreshold, detectorGain);
+        cutters.store (1, cutterRight, cutterThreshold, cutterGain);
+        return std::min (minGains[0], minGains[1]);
+    }
+
+    return minGains[0];
+}
+
+template <bool stereo>
+void DeEsserEngine::limitAndEngage (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
+{
+    using namespace dess;
+
+    // A mono block runs the first channel through both lanes; the second
+    // channel's limiter state stays as it was.
+    const Lanes limiterBefore = limiter.getEnvelope();
+    const Lanes ceiling = broadcast (limiterCeiling);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float engaged = smoothEngaged.getNextValue();
+        const Lanes x = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
+        Lanes limited = limiter.process (x);
+        limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
+
+        Lanes result;
+
+        if (engaged >= 1.0f)
+        {
+            result = limited;
+        }
+        else
+        {
+            const Lanes dryValue = lanes (drySamples[0][i], stereo ? drySamples[1][i] : drySamples[0][i]);
+            result = engaged > 0.0f ? dryValue + (limited - dryValue) * broadcast (engaged) : dryValue;
+        }
+
+        result = finiteOrZero (result);
+        left[i] = result[0];
+
+        if constexpr (stereo)
+            right[i] = result[1];
+    }
+
+    if constexpr (! stereo)
+    {
+        Lanes kept = limiter.getEnvelope();
+        kept[1] = limiterBefore[1];
+        limiter.setEnvelope (kept);
+    }
+}
+
 void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept
 {
     const int n = buffer.getNumSamples();
@@ -278,89 +438,7 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
     float* const left = buffer.getWritePointer (0);
     float* const right = ch == 2 ? buffer.getWritePointer (1) : nullptr;
-    float minGain = 1.0f;
-
-    // The threshold and the depth floor each cost an exponential: keep them while
-    // their inputs stay the same, which is most of the time.
-    float thresholdDb = std::numeric_limits<float>::quiet_NaN();
-    float threshold = 1.0f;
-    float depthAmount = std::numeric_limits<float>::quiet_NaN();
-    float depthFloorGain = 1.0f;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float x0 = left[i];
-        const float x1 = right != nullptr ? right[i] : x0;
-
-        if (follower.push (x0, x1) && follower.getLongWindow() > 0.0)
-        {
-            const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
-
-            if (loudnessSeeded)
-            {
-                smoothLoudness.setTargetValue (shift);
-            }
-            else
-            {
-                smoothLoudness.setCurrentAndTargetValue (shift);
-                loudnessSeeded = true;
-            }
-
-            dcBlocker.snapToZero();
-        }
-
-        const float u = smoothLoudness.getNextValue();
-
-        if (smoothCrossover.isSmoothing())
-            setCrossover (smoothCrossover.getNextValue());
-
-        const float a = smoothAmount.getNextValue();
-        const float top = smoothTopDb.getNextValue();
-        const float sh = smoothSpeedDb.getNextValue();
-
-        if (const float dB = top - 24.0f * a - u + sh; dB != thresholdDb)
-        {
-            thresholdDb = dB;
-            threshold = thresholdGain (dB);
-        }
-
-        if (a != depthAmount)
-        {
-            depthAmount = a;
-            depthFloorGain = depthFloor (a);
-        }
-
-        const float m = smoothMix.getNextValue();
-
-        float g = 1.0f;
-        const float y0 = cut (0, x0, threshold, g);
-        const float w0 = y0 * (1.0f - depthFloorGain) + x0 * depthFloorGain;
-        const float out0 = x0 + (w0 - x0) * m;
-        const float gain0 = 1.0f - (1.0f - g) * (1.0f - depthFloorGain) * m;
-
-        float out1 = out0;
-        float gain1 = gain0;
-
-        if (right != nullptr)
-        {
-            const float y1 = cut (1, x1, threshold, g);
-            const float w1 = y1 * (1.0f - depthFloorGain) + x1 * depthFloorGain;
-            out1 = x1 + (w1 - x1) * m;
-            gain1 = 1.0f - (1.0f - g) * (1.0f - depthFloorGain) * m;
-        }
-
-        const float z0 = dcBlocker.processSample (0, out0);
-        const float z1 = dcBlocker.processSample (1, out1);
-        const float l = smoothListen.getNextValue();
-
-        // Listening plays what was removed, not DC-blocked.
-        left[i] = finiteOrZero (l <= 0.0f ? z0 : z0 + l * ((x0 - out0) - z0));
-
-        if (right != nullptr)
-            right[i] = finiteOrZero (l <= 0.0f ? z1 : z1 + l * ((x1 - out1) - z1));
-
-        minGain = std::min ({ minGain, gain0, gain1 });
-    }
+    const float minGain = right != nullptr ? deEss<true> (left, right, n) : deEss<false> (left, left, n);
 
     const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
 
@@ -369,31 +447,12 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    float* const outputs[2] = { left, right };
     const float* const drySamples[2] = { dry.getReadPointer (0), dry.getReadPointer (numChannels - 1) };
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float engaged = smoothEngaged.getNextValue();
-
-        for (int j = 0; j < ch; ++j)
-        {
-            float* const samples = outputs[j];
-            const float dryValue = drySamples[j][i];
-            const float limited = juce::jlimit (-limiterCeiling, limiterCeiling,
-                                                limiter.processSample (j, finiteOrZero (samples[i])));
-            float result;
-
-            if (engaged >= 1.0f)
-                result = limited;
-            else if (engaged > 0.0f)
-                result = dryValue + (limited - dryValue) * engaged;
-            else
-                result = dryValue;
-
-            samples[i] = finiteOrZero (result);
-        }
-    }
+    if (right != nullptr)
+        limitAndEngage<true> (left, right, drySamples, n);
+    else
+        limitAndEngage<false> (left, left, drySamples, n);
 
     for (int j = 0; j < ch; ++j)
     {

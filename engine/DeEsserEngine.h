@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/CorePair.h"
+#include "engine/DcBlocker.h"
 #include "engine/DeEsserSettings.h"
 #include "engine/LevelFollower.h"
 #include "engine/MdaDeEsser.h"
+#include "engine/SafetyLimiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -68,6 +71,13 @@ private:
     void setCrossover (float hz) noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
+    // The block loop's two passes, both channels side by side: cut() for each
+    // channel, mix, DC blocker and listen; then limiter and bypass cross-fade.
+    template <bool stereo>
+    float deEss (float* left, float* right, int numSamples) noexcept;
+    template <bool stereo>
+    void limitAndEngage (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
+
     std::complex<double> centreResponse { 1.0, 0.0 };
     double bandRatio = 1.0;
     double sampleRate = 48000.0;
@@ -93,8 +103,8 @@ private:
     float crossoverCache = -1.0f;
     int speedIndex = -1;
 
-    juce::dsp::FirstOrderTPTFilter<float> dcBlocker;
-    juce::dsp::Compressor<float> limiter;
+    dess::DcBlocker dcBlocker;
+    dess::SafetyLimiter limiter;
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::AudioBuffer<float> dry;
 };

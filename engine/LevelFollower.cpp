@@ -1,7 +1,21 @@
 #include "engine/LevelFollower.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace dess
 {
+
+namespace
+{
+
+/** The framework's denormal guard for filter state: anything within 1e-8 of 0
+    (or not a number) becomes 0. */
+Lanes snappedToZero (Lanes x) noexcept
+{
+    return select ((x < broadcast (-1.0e-8f)) | (x > broadcast (1.0e-8f)), x, broadcast (0.0f));
+}
+
+} // namespace
 
 void LevelFollower::prepare (double newSampleRate, bool shouldWeight)
 {
@@ -9,43 +23,35 @@ void LevelFollower::prepare (double newSampleRate, bool shouldWeight)
     weighted = shouldWeight;
 
     // An approximation of the BS.1770 K-weighting curve: a 38 Hz high-pass
-    // followed by a +4 dB shelf above about 1.7 kHz.
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setResonance (0.5003f);
-    highPass.setCutoffFrequency (38.135f);
-    highPass.prepare ({ sampleRate, 512, 2 });
+    // followed by a +4 dB shelf above about 1.7 kHz. The coefficients are the
+    // ones the framework's state-variable filter computes, in its precision.
+    const float cutoff = 38.135f;
+    const float resonance = 0.5003f;
+    const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+    const auto r2 = static_cast<float> (1.0 / resonance);
+    const auto h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
+    highPassG = broadcast (g);
+    highPassGPlusR2 = broadcast (g + r2);
+    highPassH = broadcast (h);
 
-    auto shelf = juce::dsp::IIR::Coefficients<float>::makeHighShelf (sampleRate, 1681.97f, 0.7072f, 1.5848932f);
-    shelfLeft.coefficients = shelf;
-    shelfRight.coefficients = shelf;
-    shelfLeft.prepare ({ sampleRate, 512, 1 });
-    shelfRight.prepare ({ sampleRate, 512, 1 });
+    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighShelf (sampleRate, 1681.97f, 0.7072f, 1.5848932f);
+    const float* raw = coefficients->getRawCoefficients();
+
+    for (size_t i = 0; i < 5; ++i)
+        shelf[i] = broadcast (raw[i]);
 
     reset();
 }
 
 void LevelFollower::reset() noexcept
 {
-    highPass.reset();
-    shelfLeft.reset();
-    shelfRight.reset();
+    highPassS1 = highPassS2 = shelfState[0] = shelfState[1] = Lanes {};
     shortMean = shortWindow = longMean = longWindow = blockSum = 0.0;
     blockCount = 0;
 }
 
-bool LevelFollower::push (float left, float right) noexcept
+void LevelFollower::completeBlock() noexcept
 {
-    if (weighted)
-    {
-        left = shelfLeft.processSample (highPass.processSample (0, left));
-        right = shelfRight.processSample (highPass.processSample (1, right));
-    }
-
-    blockSum += (static_cast<double> (left) * left + static_cast<double> (right) * right) / 2.0;
-
-    if (++blockCount < blockLength)
-        return false;
-
     const double mean = blockSum / blockLength;
     blockSum = 0.0;
     blockCount = 0;
@@ -67,12 +73,11 @@ bool LevelFollower::push (float left, float right) noexcept
 
     if (weighted)
     {
-        highPass.snapToZero();
-        shelfLeft.snapToZero();
-        shelfRight.snapToZero();
+        highPassS1 = snappedToZero (highPassS1);
+        highPassS2 = snappedToZero (highPassS2);
+        shelfState[0] = snappedToZero (shelfState[0]);
+        shelfState[1] = snappedToZero (shelfState[1]);
     }
-
-    return true;
 }
 
 } // namespace dess

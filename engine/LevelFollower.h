@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/Lanes.h"
 
 namespace dess
 {
@@ -10,6 +10,9 @@ namespace dess
     400 ms and a long one over about 3 s. Silent blocks and blocks far below the
     current level leave both means alone, so pauses between phrases do not drag
     the level down.
+
+    The weighting is a state-variable high-pass and a biquad shelf with the
+    framework's filter arithmetic, the two channels side by side.
 
     Used by the engine on the audio thread only.
 */
@@ -26,7 +29,21 @@ public:
 
     /** Adds one stereo sample (mono passes the same sample twice). Returns true
         when the sample completed a 64-sample block and the means may have moved. */
-    bool push (float left, float right) noexcept;
+    bool push (float left, float right) noexcept
+    {
+        Lanes x = lanes (left, right);
+
+        if (weighted)
+            x = weight (x);
+
+        blockSum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0;
+
+        if (++blockCount < blockLength)
+            return false;
+
+        completeBlock();
+        return true;
+    }
 
     double getShortMean() const noexcept { return shortMean; }
     double getShortWindow() const noexcept { return shortWindow; }
@@ -36,10 +53,32 @@ public:
     double getLongWindow() const noexcept { return longWindow; }
 
 private:
+    Lanes weight (Lanes x) noexcept
+    {
+        // Topology-preserving state-variable high-pass.
+        const Lanes yHP = highPassH * (x - highPassS1 * highPassGPlusR2 - highPassS2);
+        const Lanes yBP = yHP * highPassG + highPassS1;
+        highPassS1 = yHP * highPassG + yBP;
+        const Lanes yLP = yBP * highPassG + highPassS2;
+        highPassS2 = yBP * highPassG + yLP;
+
+        // Transposed direct form II biquad.
+        const Lanes y = shelf[0] * yHP + shelfState[0];
+        shelfState[0] = shelf[1] * yHP - shelf[3] * y + shelfState[1];
+        shelfState[1] = shelf[2] * yHP - shelf[4] * y;
+        return y;
+    }
+
+    void completeBlock() noexcept;
+
     double sampleRate = 48000.0;
     bool weighted = true;
-    juce::dsp::StateVariableTPTFilter<float> highPass;
-    juce::dsp::IIR::Filter<float> shelfLeft, shelfRight;
+
+    Lanes highPassG {}, highPassGPlusR2 {}, highPassH {};
+    Lanes highPassS1 {}, highPassS2 {};
+    Lanes shelf[5] {};
+    Lanes shelfState[2] {};
+
     double shortMean = 0.0;
     double shortWindow = 0.0;
     double longMean = 0.0;

@@ -62,6 +62,10 @@ public:
         return core != nullptr ? core->envelope : 0.0f;
     }
 
+    /** A lane's state, for running a block with both lanes side by side. Valid
+        only after prepare(). */
+    DeEsserProcessor& core (int channel) noexcept { return *lane (channel); }
+
     /** A lane, driven as a processor with one-sample blocks. */
     struct Core : DeEsserProcessor
     {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace dess
+{
+
+/** Two channels' values side by side in one vector register (lanes 0 and 1; the
+    upper two lanes ride along unused), so that every per-channel stage of the
+    engine runs both channels with one instruction per operation.
+
+    Plain IEEE single-precision arithmetic lane by lane, the same as the scalar
+    code would do: no fused multiply-add (none exists in baseline x86-64, and the
+    build never enables one) and no reordering, so each lane computes exactly the
+    value the one-channel code computes. Comparisons give a lane mask for select().
+*/
+using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
+
+inline Lanes lanes (float left, float right) noexcept { return Lanes { left, right, 0.0f, 0.0f }; }
+
+inline Lanes broadcast (float x) noexcept { return Lanes { x, x, x, x }; }
+
+/** Lane by lane: mask ? a : b. */
+inline Lanes select (LaneMask mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }
+
+inline Lanes absolute (Lanes x) noexcept
+{
+    constexpr LaneMask magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    return std::bit_cast<Lanes> (std::bit_cast<LaneMask> (x) & magnitude);
+}
+
+/** std::isfinite (x) ? x : 0 in every lane (NaN fails the comparison). */
+inline Lanes finiteOrZero (Lanes x) noexcept { return select (absolute (x) <= broadcast (FLT_MAX), x, broadcast (0.0f)); }
+
+/** std::min as the standard library defines it: (b < a) ? b : a. */
+inline Lanes minimum (Lanes a, Lanes b) noexcept { return select (b < a, b, a); }
+
+/** std::max as the standard library defines it: (a < b) ? b : a. */
+inline Lanes maximum (Lanes a, Lanes b) noexcept { return select (a < b, b, a); }
+
+/** True when any of the two channel lanes is set. */
+inline bool anyOfTwo (LaneMask mask) noexcept { return (mask[0] | mask[1]) != 0; }
+
+/** For a positive double limit, the smallest float f with x < f exactly when
+    x < limit: lets a float be compared with a double constant without widening. */
+constexpr float floatBoundAbove (double limit) noexcept
+{
+    auto f = static_cast<float> (limit);
+
+    if (static_cast<double> (f) < limit)
+        f = std::bit_cast<float> (std::bit_cast<std::uint32_t> (f) + 1u);
+
+    return f;
+}
+
+} // namespace dess
