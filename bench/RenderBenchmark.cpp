@@ -29,7 +29,9 @@ struct ScratchFolder
 juce::File benchFolder()
 {
     // The processors' parameter trees expect the framework's message manager.
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: as a static object it was shut down at exit, after other
+    // static objects had gone, and crashed there once the results were printed.
+    [[maybe_unused]] static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
     static const ScratchFolder scratch;
     return scratch.folder;
 }

@@ -6,7 +6,8 @@
 # Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json). The
 # renderer needs CLI11 and libebur128; its tests espeak-ng and sox (the spoken test
 # phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
-# tools/check-format.sh clang-format 14.
+# tools/check-format.sh clang-format 14; the peer benchmark (tools/bench-peers.sh and
+# its smoke test) the Calf and LSP LV2 plug-ins it times ours against.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -25,6 +26,7 @@ packages=(
     espeak-ng sox
     dpkg-dev fakeroot lintian sordi lv2-dev
     clang-format-14
+    calf-plugins lsp-plugins-lv2
 )
 
 missing=()
