@@ -70,6 +70,8 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     }
 
     dry.setSize (numChannels, maxBlockSize);
+    plan.setSize (planChannels, maxBlockSize);
+    snapPoints.assign (static_cast<size_t> (maxBlockSize / dess::LevelFollower::blockLength + 2), 0);
 
     prepared = true;
     reset();
@@ -232,25 +234,15 @@ float DeEsserEngine::depthFloor (float amount) noexcept
     return std::pow (10.0f, -24.0f * std::sqrt (juce::jlimit (0.0f, 1.0f, amount)) / 20.0f);
 }
 
-template <bool stereo>
-float DeEsserEngine::deEss (float* const left, float* const right, const int n) noexcept
+int DeEsserEngine::planControls (const float* const left, const float* const right, const int n) noexcept
 {
-    using namespace dess;
-
-    auto& detectorLeft = detector.core (0);
-    auto& detectorRight = detector.core (1);
-    auto& cutterLeft = cutter.core (0);
-    auto& cutterRight = cutter.core (1);
-
-    CorePair detectors, cutters;
-    detectors.load (detectorLeft, detectorRight);
-    cutters.load (cutterLeft, cutterRight);
-
-    Lanes minGains = broadcast (1.0f);
-    Lanes detectorThreshold = lanes (detectorLeft.threshold, detectorRight.threshold);
-    Lanes detectorGain = lanes (detectorLeft.gain, detectorRight.gain);
-    Lanes cutterThreshold = lanes (cutterLeft.threshold, cutterRight.threshold);
-    Lanes cutterGain = lanes (cutterLeft.gain, cutterRight.gain);
+    float* const thresholds = plan.getWritePointer (planThreshold);
+    float* const depths = plan.getWritePointer (planDepth);
+    float* const mixes = plan.getWritePointer (planMix);
+    float* const listens = plan.getWritePointer (planListen);
+    float* const crossovers = plan.getWritePointer (planCrossover);
+    const bool retuning = smoothCrossover.isSmoothing();
+    int snaps = 0;
 
     // The threshold and the depth floor each cost an exponential: keep them while
     // their inputs stay the same, which is most of the time.
@@ -261,11 +253,7 @@ float DeEsserEngine::deEss (float* const left, float* const right, const int n) 
 
     for (int i = 0; i < n; ++i)
     {
-        const float x0 = left[i];
-        const float x1 = stereo ? right[i] : x0;
-        const Lanes x = lanes (x0, x1);
-
-        if (follower.push (x0, x1) && follower.getLongWindow() > 0.0)
+        if (follower.push (left[i], right[i]) && follower.getLongWindow() > 0.0)
         {
             const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
 
@@ -279,17 +267,14 @@ float DeEsserEngine::deEss (float* const left, float* const right, const int n) 
                 loudnessSeeded = true;
             }
 
-            dcBlocker.snapToZero();
+            // The DC blocker restarts from silence before this sample.
+            snapPoints[static_cast<size_t> (snaps++)] = i;
         }
 
         const float u = smoothLoudness.getNextValue();
 
-        if (smoothCrossover.isSmoothing())
-        {
-            setCrossover (smoothCrossover.getNextValue());
-            detectors.loadCoefficients (detectorLeft, detectorRight);
-            cutters.loadCoefficients (cutterLeft, cutterRight);
-        }
+        if (retuning)
+            crossovers[i] = smoothCrossover.getNextValue();
 
         const float a = smoothAmount.getNextValue();
         const float top = smoothTopDb.getNextValue();
@@ -307,30 +292,67 @@ float DeEsserEngine::deEss (float* const left, float* const right, const int n) 
             depthFloorGain = depthFloor (a);
         }
 
-        const float m = smoothMix.getNextValue();
+        thresholds[i] = threshold;
+        depths[i] = depthFloorGain;
+        mixes[i] = smoothMix.getNextValue();
+        listens[i] = smoothListen.getNextValue();
+    }
 
-        // cut() for both channels: the cutter's threshold reproduces the
-        // detector's gain on the cutter's own high band.
-        detectorThreshold = broadcast (threshold);
-        detectors.step (x, detectorThreshold, detectorGain);
-        const Lanes e = cutters.envelope;
-        const Lanes matching = maximum (e * detectorGain, broadcast (1.0e-12f));
-        cutterThreshold = select ((e > broadcast (1.0e-9f)) & (detectorGain < broadcast (1.0f)), matching, broadcast (1.0e9f));
-        const Lanes y = cutters.step (x, cutterThreshold, cutterGain);
+    return snaps;
+}
 
-        const Lanes depth = broadcast (depthFloorGain);
-        const Lanes mix = broadcast (m);
-        const Lanes one = broadcast (1.0f);
+template <bool stereo, bool retuning>
+float DeEsserEngine::deEss (float* const left, float* const right, const int n, const int snaps) noexcept
+{
+    using namespace dess;
+
+    const float* const thresholds = plan.getReadPointer (planThreshold);
+    const float* const depths = plan.getReadPointer (planDepth);
+    const float* const mixes = plan.getReadPointer (planMix);
+    const float* const listens = plan.getReadPointer (planListen);
+    const float* const crossovers = plan.getReadPointer (planCrossover);
+
+    // A mono block runs channel 0 through both lanes and keeps only lane 0.
+    const int rightChannel = stereo ? 1 : 0;
+    const DeEsserProcessor* const detectors[2] = { &detector.core (0), &detector.core (rightChannel) };
+    const DeEsserProcessor* const cutters[2] = { &cutter.core (0), &cutter.core (rightChannel) };
+
+    CoreQuad cores;
+    cores.load (detectors, cutters);
+
+    const Lanes one = broadcast (1.0f);
+    Lanes minGains = one;
+    int nextSnap = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (nextSnap < snaps && snapPoints[static_cast<size_t> (nextSnap)] == i)
+        {
+            dcBlocker.snapToZero();
+            ++nextSnap;
+        }
+
+        if constexpr (retuning)
+        {
+            setCrossover (crossovers[i]);
+            cores.loadCoefficients (detectors, cutters);
+        }
+
+        const Lanes x = lanes (left[i], right[i]);
+        const Lanes y = cores.step (x, thresholds[i]);
+
+        const Lanes depth = broadcast (depths[i]);
+        const Lanes mix = broadcast (mixes[i]);
         const Lanes w = y * (one - depth) + x * depth;
         Lanes out = x + (w - x) * mix;
-        const Lanes gain = one - (one - cutterGain) * (one - depth) * mix;
+        const Lanes gain = one - (one - cores.cutterGain()) * (one - depth) * mix;
 
         // The mono path feeds the DC blocker's second channel with the first.
         if constexpr (! stereo)
             out = broadcast (out[0]);
 
         const Lanes z = dcBlocker.process (out);
-        const float l = smoothListen.getNextValue();
+        const float l = listens[i];
 
         // Listening plays what was removed, not DC-blocked.
         const Lanes result = finiteOrZero (l <= 0.0f ? z : z + broadcast (l) * ((x - out) - z));
@@ -342,13 +364,11 @@ float DeEsserEngine::deEss (float* const left, float* const right, const int n) 
         minGains = select (gain < minGains, gain, minGains);
     }
 
-    detectors.store (0, detectorLeft, detectorThreshold, detectorGain);
-    cutters.store (0, cutterLeft, cutterThreshold, cutterGain);
+    cores.store (0, detector.core (0), cutter.core (0));
 
     if constexpr (stereo)
     {
-        detectors.store (1, detectorRight, detectorThreshold, detectorGain);
-        cutters.store (1, cutterRight, cutterThreshold, cutterGain);
+        cores.store (1, detector.core (1), cutter.core (1));
         return std::min (minGains[0], minGains[1]);
     }
 
@@ -438,7 +458,14 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
     float* const left = buffer.getWritePointer (0);
     float* const right = ch == 2 ? buffer.getWritePointer (1) : nullptr;
-    const float minGain = right != nullptr ? deEss<true> (left, right, n) : deEss<false> (left, left, n);
+    const bool retuning = smoothCrossover.isSmoothing();
+    const int snaps = planControls (left, right != nullptr ? right : left, n);
+    float minGain;
+
+    if (right != nullptr)
+        minGain = retuning ? deEss<true, true> (left, right, n, snaps) : deEss<true, false> (left, right, n, snaps);
+    else
+        minGain = retuning ? deEss<false, true> (left, left, n, snaps) : deEss<false, false> (left, left, n, snaps);
 
     const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CorePair.h"
+#include "engine/CoreQuad.h"
 #include "engine/DcBlocker.h"
 #include "engine/DeEsserSettings.h"
 #include "engine/LevelFollower.h"
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <complex>
+#include <vector>
 
 /** The whole signal path: input gain, loudness-following threshold, two chained
     sibilance cores per channel, depth cap, mix, DC blocker, listen, output gain,
@@ -71,10 +72,14 @@ private:
     void setCrossover (float hz) noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
-    // The block loop's two passes, both channels side by side: cut() for each
-    // channel, mix, DC blocker and listen; then limiter and bypass cross-fade.
-    template <bool stereo>
-    float deEss (float* left, float* right, int numSamples) noexcept;
+    // The block runs in passes, both channels side by side. First the controls for
+    // every sample (loudness, smoothed settings, threshold, depth floor), written to
+    // the plan; then the signal through the cores, mix, DC blocker and listen; then
+    // limiter and bypass cross-fade. Keeping the control arithmetic (and its calls
+    // into the maths library) out of the signal loop keeps the cores' state in registers.
+    int planControls (const float* left, const float* right, int numSamples) noexcept;
+    template <bool stereo, bool retuning>
+    float deEss (float* left, float* right, int numSamples, int snaps) noexcept;
     template <bool stereo>
     void limitAndEngage (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
 
@@ -107,4 +112,19 @@ private:
     dess::SafetyLimiter limiter;
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::AudioBuffer<float> dry;
+
+    enum PlanChannel
+    {
+        planThreshold,
+        planDepth,
+        planMix,
+        planListen,
+        planCrossover,
+        planChannels
+    };
+
+    juce::AudioBuffer<float> plan;
+    // The samples before which the DC blocker restarts from silence (one per
+    // completed loudness block).
+    std::vector<int> snapPoints;
 };

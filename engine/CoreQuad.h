@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/DeEsserProcessor.h"
+#include "engine/Lanes.h"
+
+namespace dess
+{
+
+/** The detector and the cutter of both channels in the four lanes of one vector
+    (detector left, detector right, cutter left, cutter right), loaded from their
+    DeEsserProcessor states for a block, stepped one stereo sample at a time and
+    stored back.
+
+    The crossover, the envelope and the flush run in all four lanes at once. Each
+    lane computes exactly what DeEsserProcessor::step computes for its core: the
+    same operations in the same order, lane by lane. What couples the two cores
+    (the cutter's threshold reproducing the detector's gain) runs between them.
+*/
+struct CoreQuad
+{
+    Lanes stage1 {}, stage2 {}, envelope {};
+    Lanes coefficient {}, attack {}, release {}, hfGain {};
+
+    /** Each lane's threshold and reported gain of the last step. */
+    Lanes threshold {}, gain {};
+
+    /** The lanes from the cores of both channels; a mono caller passes channel 0 twice. */
+    void load (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
+    {
+        stage1 = quad (detectors, cutters, &DeEsserProcessor::stage1);
+        stage2 = quad (detectors, cutters, &DeEsserProcessor::stage2);
+        envelope = quad (detectors, cutters, &DeEsserProcessor::envelope);
+        threshold = quad (detectors, cutters, &DeEsserProcessor::threshold);
+        gain = quad (detectors, cutters, &DeEsserProcessor::gain);
+        loadCoefficients (detectors, cutters);
+    }
+
+    void loadCoefficients (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
+    {
+        coefficient = quad (detectors, cutters, &DeEsserProcessor::coefficient);
+        attack = quad (detectors, cutters, &DeEsserProcessor::attack);
+        release = quad (detectors, cutters, &DeEsserProcessor::release);
+        hfGain = quad (detectors, cutters, &DeEsserProcessor::hfGain);
+    }
+
+    /** Writes a channel's two cores back. */
+    void store (int channel, DeEsserProcessor& detector, DeEsserProcessor& cutter) const noexcept
+    {
+        storeLane (channel, detector);
+        storeLane (channel + 2, cutter);
+    }
+
+    /** One step of all four cores for the channels' samples x (lanes 0 and 1): the
+        detectors at the threshold, then the cutters at the threshold that makes
+        their own factor reproduce the detector's gain on their high band. Returns
+        the cutters' outputs in lanes 0 and 1; cutterGain() is their reported gain. */
+    Lanes step (Lanes x, float detectorThreshold) noexcept
+    {
+        const Lanes one = broadcast (1.0f);
+        const Lanes input = __builtin_shuffle (x, LaneMask { 0, 1, 0, 1 });
+        const Lanes c = coefficient;
+
+        stage1 = stage1 * (one - c) + c * input;
+        const Lanes t = input - stage1;
+        stage2 = stage2 * (one - c) + c * t;
+        Lanes high = (t - stage2) * hfGain;
+
+        // The cutter's threshold comes from its envelope as it stood before this step.
+        const Lanes previousEnvelope = envelope;
+        envelope = select (envelope < high, envelope + (high - envelope) * attack, envelope * release);
+
+        constexpr float quiet = floatBoundAbove (1.0e-10);
+        const Lanes flushBelow = broadcast (quiet);
+        const LaneMask quietEnvelope = absolute (envelope) < flushBelow;
+
+        // Detector lanes: the gain as their step reports it, after the flush.
+        const Lanes detectorThresholds = broadcast (detectorThreshold);
+        Lanes detectorGain = select (detectorThresholds < envelope, detectorThresholds / envelope, one);
+        detectorGain = select (quietEnvelope, one, detectorGain);
+
+        // Cutter lanes: each channel's detector gain moved across to its cutter.
+        const Lanes matchedGain = __builtin_shuffle (detectorGain, LaneMask { 0, 1, 0, 1 });
+        const Lanes matching = maximum (previousEnvelope * matchedGain, broadcast (1.0e-12f));
+        const Lanes cutterThresholds = select ((previousEnvelope > broadcast (1.0e-9f)) & (matchedGain < one), matching, broadcast (1.0e9f));
+
+        threshold = __builtin_shuffle (detectorThresholds, cutterThresholds, LaneMask { 0, 1, 6, 7 });
+
+        const LaneMask cutting = threshold < envelope;
+        gain = select (cutting, threshold / envelope, one);
+        high = select (cutting, high * gain, high);
+
+        const Lanes y = high + (stage1 + stage2);
+
+        // Silence brings every state value to exactly 0. After a flush the step
+        // reports a gain of 1: its thresholds are never negative.
+        const LaneMask quietFilter = absolute (stage1) < flushBelow;
+        stage1 = select (quietFilter, broadcast (0.0f), stage1);
+        stage2 = select (quietFilter, broadcast (0.0f), stage2);
+        envelope = select (quietEnvelope, broadcast (0.0f), envelope);
+        gain = select (quietEnvelope, one, gain);
+
+        return __builtin_shuffle (y, LaneMask { 2, 3, 2, 3 });
+    }
+
+    /** The cutters' reported gains in lanes 0 and 1. */
+    Lanes cutterGain() const noexcept { return __builtin_shuffle (gain, LaneMask { 2, 3, 2, 3 }); }
+
+private:
+    static Lanes quad (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2],
+                       float DeEsserProcessor::*field) noexcept
+    {
+        return Lanes { detectors[0]->*field, detectors[1]->*field, cutters[0]->*field, cutters[1]->*field };
+    }
+
+    void storeLane (int lane, DeEsserProcessor& core) const noexcept
+    {
+        core.stage1 = stage1[lane];
+        core.stage2 = stage2[lane];
+        core.envelope = envelope[lane];
+        core.threshold = threshold[lane];
+        core.gain = gain[lane];
+    }
+};
+
+} // namespace dess
