@@ -3,6 +3,12 @@
 
 #include <cmath>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define HUSHLET_ENGINE_WIDE 1
+#else
+#define HUSHLET_ENGINE_WIDE 0
+#endif
+
 namespace
 {
 
@@ -28,6 +34,15 @@ std::complex<double> highBandResponse (double k, double w) noexcept
 float decibelsToGain (float dB) noexcept
 {
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+
+bool processorHasWideInstructions() noexcept
+{
+#if HUSHLET_ENGINE_WIDE
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
 }
 
 float finiteOrZero (float x) noexcept
@@ -73,8 +88,14 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     plan.setSize (planChannels, maxBlockSize);
     snapPoints.assign (static_cast<size_t> (maxBlockSize / dess::LevelFollower::blockLength + 2), 0);
 
+    wide = processorHasWideInstructions();
     prepared = true;
     reset();
+}
+
+void DeEsserEngine::useWideInstructions (bool shouldUse) noexcept
+{
+    wide = shouldUse && processorHasWideInstructions();
 }
 
 void DeEsserEngine::reset()
@@ -251,9 +272,13 @@ int DeEsserEngine::planControls (const float* const left, const float* const rig
     float depthAmount = std::numeric_limits<float>::quiet_NaN();
     float depthFloorGain = 1.0f;
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0, runEnd = 0; i < n; ++i)
     {
-        if (follower.push (left[i], right[i]) && follower.getLongWindow() > 0.0)
+        // The follower takes the samples up to the end of its block at once.
+        if (i == runEnd)
+            runEnd = i + follower.add (left + i, right + i, n - i);
+
+        if (i == runEnd - 1 && follower.completedBlock() && follower.getLongWindow() > 0.0)
         {
             const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
 
@@ -302,7 +327,7 @@ int DeEsserEngine::planControls (const float* const left, const float* const rig
 }
 
 template <bool stereo, bool retuning>
-float DeEsserEngine::deEss (float* const left, float* const right, const int n, const int snaps) noexcept
+[[gnu::always_inline]] inline float DeEsserEngine::deEssLoop (float* const left, float* const right, const int n, const int snaps) noexcept
 {
     using namespace dess;
 
@@ -373,6 +398,35 @@ float DeEsserEngine::deEss (float* const left, float* const right, const int n, 
     }
 
     return minGains[0];
+}
+
+template <bool stereo, bool retuning>
+float DeEsserEngine::deEss (float* const left, float* const right, const int n, const int snaps) noexcept
+{
+    return deEssLoop<stereo, retuning> (left, right, n, snaps);
+}
+
+// The same loop compiled for processors with AVX2: three-operand instructions and
+// blends make it shorter, while every operation stays the same IEEE single-precision
+// operation lane by lane (AVX2 brings no fused multiply-add, and the engine is
+// built without contraction), so both versions compute the same bits.
+template <bool stereo, bool retuning>
+#if HUSHLET_ENGINE_WIDE
+[[gnu::target ("avx2")]]
+#endif
+float
+DeEsserEngine::deEssWide (float* const left, float* const right, const int n, const int snaps) noexcept
+{
+    return deEssLoop<stereo, retuning> (left, right, n, snaps);
+}
+
+template <bool stereo>
+float DeEsserEngine::deEssBlock (float* const left, float* const right, const int n, const int snaps, const bool retuning) noexcept
+{
+    if (wide)
+        return retuning ? deEssWide<stereo, true> (left, right, n, snaps) : deEssWide<stereo, false> (left, right, n, snaps);
+
+    return retuning ? deEss<stereo, true> (left, right, n, snaps) : deEss<stereo, false> (left, right, n, snaps);
 }
 
 template <bool stereo>
@@ -460,12 +514,12 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
     float* const right = ch == 2 ? buffer.getWritePointer (1) : nullptr;
     const bool retuning = smoothCrossover.isSmoothing();
     const int snaps = planControls (left, right != nullptr ? right : left, n);
-    float minGain;
+    float minGain = 1.0f;
 
     if (right != nullptr)
-        minGain = retuning ? deEss<true, true> (left, right, n, snaps) : deEss<true, false> (left, right, n, snaps);
+        minGain = deEssBlock<true> (left, right, n, snaps, retuning);
     else
-        minGain = retuning ? deEss<false, true> (left, left, n, snaps) : deEss<false, false> (left, left, n, snaps);
+        minGain = deEssBlock<false> (left, left, n, snaps, retuning);
 
     const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
 

@@ -48,6 +48,12 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     bool isPrepared() const noexcept { return prepared; }
 
+    /** prepare() runs the signal loop with the widest instructions the processor
+        has (AVX2 where available); both versions give the same output, bit for bit.
+        False keeps to baseline x86-64, for comparisons and tests. */
+    void useWideInstructions (bool shouldUse) noexcept;
+    bool usesWideInstructions() const noexcept { return wide; }
+
     /** The cutter's high-band response at the centre of the voice band. */
     std::complex<double> getCentreResponse() const noexcept { return centreResponse; }
 
@@ -79,7 +85,13 @@ private:
     // into the maths library) out of the signal loop keeps the cores' state in registers.
     int planControls (const float* left, const float* right, int numSamples) noexcept;
     template <bool stereo, bool retuning>
+    float deEssLoop (float* left, float* right, int numSamples, int snaps) noexcept;
+    template <bool stereo, bool retuning>
     float deEss (float* left, float* right, int numSamples, int snaps) noexcept;
+    template <bool stereo, bool retuning>
+    float deEssWide (float* left, float* right, int numSamples, int snaps) noexcept;
+    template <bool stereo>
+    float deEssBlock (float* left, float* right, int numSamples, int snaps, bool retuning) noexcept;
     template <bool stereo>
     void limitAndEngage (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
 
@@ -90,6 +102,7 @@ private:
     int maxBlockSize = 512;
     bool prepared = false;
     bool snapPending = true;
+    bool wide = false;
     bool loudnessSeeded = false;
 
     dess::MdaDeEsser detector;

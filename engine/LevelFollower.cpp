@@ -45,7 +45,8 @@ void LevelFollower::prepare (double newSampleRate, bool shouldWeight)
 
 void LevelFollower::reset() noexcept
 {
-    highPassS1 = highPassS2 = shelfState[0] = shelfState[1] = Lanes {};
+    weighting = {};
+    completed = false;
     shortMean = shortWindow = longMean = longWindow = blockSum = 0.0;
     blockCount = 0;
 }
@@ -73,10 +74,10 @@ void LevelFollower::completeBlock() noexcept
 
     if (weighted)
     {
-        highPassS1 = snappedToZero (highPassS1);
-        highPassS2 = snappedToZero (highPassS2);
-        shelfState[0] = snappedToZero (shelfState[0]);
-        shelfState[1] = snappedToZero (shelfState[1]);
+        weighting.highPassS1 = snappedToZero (weighting.highPassS1);
+        weighting.highPassS2 = snappedToZero (weighting.highPassS2);
+        weighting.shelfState[0] = snappedToZero (weighting.shelfState[0]);
+        weighting.shelfState[1] = snappedToZero (weighting.shelfState[1]);
     }
 }
 

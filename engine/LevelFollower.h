@@ -2,6 +2,8 @@
 
 #include "engine/Lanes.h"
 
+#include <algorithm>
+
 namespace dess
 {
 
@@ -29,21 +31,39 @@ public:
 
     /** Adds one stereo sample (mono passes the same sample twice). Returns true
         when the sample completed a 64-sample block and the means may have moved. */
-    bool push (float left, float right) noexcept
+    bool push (float left, float right) noexcept { return add (&left, &right, 1) == 1 && blockCount == 0; }
+
+    /** Adds stereo samples up to the end of the current 64-sample block or of the
+        samples, whichever comes first, and returns how many it took. When the
+        last of them completed a block, completedBlock() is true until the next call. */
+    int add (const float* left, const float* right, int numSamples) noexcept
     {
-        Lanes x = lanes (left, right);
+        const int taken = std::min (numSamples, blockLength - blockCount);
+        Weighting state = weighting;
+        double sum = blockSum;
 
-        if (weighted)
-            x = weight (x);
+        for (int i = 0; i < taken; ++i)
+        {
+            Lanes x = lanes (left[i], right[i]);
 
-        blockSum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0;
+            if (weighted)
+                x = weight (x, state);
 
-        if (++blockCount < blockLength)
-            return false;
+            sum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0;
+        }
 
-        completeBlock();
-        return true;
+        weighting = state;
+        blockSum = sum;
+        blockCount += taken;
+        completed = blockCount == blockLength;
+
+        if (completed)
+            completeBlock();
+
+        return taken;
     }
+
+    bool completedBlock() const noexcept { return completed; }
 
     double getShortMean() const noexcept { return shortMean; }
     double getShortWindow() const noexcept { return shortWindow; }
@@ -53,19 +73,27 @@ public:
     double getLongWindow() const noexcept { return longWindow; }
 
 private:
-    Lanes weight (Lanes x) noexcept
+    // The filters' state, copied into a local for a run of samples so that it
+    // stays in registers.
+    struct Weighting
+    {
+        Lanes highPassS1 {}, highPassS2 {};
+        Lanes shelfState[2] {};
+    };
+
+    Lanes weight (Lanes x, Weighting& state) const noexcept
     {
         // Topology-preserving state-variable high-pass.
-        const Lanes yHP = highPassH * (x - highPassS1 * highPassGPlusR2 - highPassS2);
-        const Lanes yBP = yHP * highPassG + highPassS1;
-        highPassS1 = yHP * highPassG + yBP;
-        const Lanes yLP = yBP * highPassG + highPassS2;
-        highPassS2 = yBP * highPassG + yLP;
+        const Lanes yHP = highPassH * (x - state.highPassS1 * highPassGPlusR2 - state.highPassS2);
+        const Lanes yBP = yHP * highPassG + state.highPassS1;
+        state.highPassS1 = yHP * highPassG + yBP;
+        const Lanes yLP = yBP * highPassG + state.highPassS2;
+        state.highPassS2 = yBP * highPassG + yLP;
 
         // Transposed direct form II biquad.
-        const Lanes y = shelf[0] * yHP + shelfState[0];
-        shelfState[0] = shelf[1] * yHP - shelf[3] * y + shelfState[1];
-        shelfState[1] = shelf[2] * yHP - shelf[4] * y;
+        const Lanes y = shelf[0] * yHP + state.shelfState[0];
+        state.shelfState[0] = shelf[1] * yHP - shelf[3] * y + state.shelfState[1];
+        state.shelfState[1] = shelf[2] * yHP - shelf[4] * y;
         return y;
     }
 
@@ -75,9 +103,8 @@ private:
     bool weighted = true;
 
     Lanes highPassG {}, highPassGPlusR2 {}, highPassH {};
-    Lanes highPassS1 {}, highPassS2 {};
     Lanes shelf[5] {};
-    Lanes shelfState[2] {};
+    Weighting weighting;
 
     double shortMean = 0.0;
     double shortWindow = 0.0;
@@ -85,6 +112,7 @@ private:
     double longWindow = 0.0;
     double blockSum = 0.0;
     int blockCount = 0;
+    bool completed = false;
 };
 
 } // namespace dess

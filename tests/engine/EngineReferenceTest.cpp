@@ -181,7 +181,7 @@ struct Rendered
     std::vector<float> meters; // after every block: reduction, input peaks, output peaks
 };
 
-Rendered render (const ReferenceCase& c)
+Rendered render (const ReferenceCase& c, bool wideInstructions)
 {
     Rendered r { phrase (c.channels), {} };
     auto& audio = r.audio;
@@ -193,6 +193,7 @@ Rendered render (const ReferenceCase& c)
 
     DeEsserEngine engine;
     engine.prepare (rate, c.preparedBlock, c.channels);
+    engine.useWideInstructions (wideInstructions);
 
     for (int start = 0; start < audio.getNumSamples(); start += c.hostBlock)
     {
@@ -259,7 +260,7 @@ class EngineReference : public ::testing::TestWithParam<ReferenceCase>
 TEST_P (EngineReference, EveryOutputSampleAndMeterReadingIsUnchanged)
 {
     const auto& c = GetParam();
-    const auto lines = describe (c, render (c));
+    const auto lines = describe (c, render (c, false));
 
     if (writingReference())
     {
@@ -302,6 +303,16 @@ TEST_P (EngineReference, EveryOutputSampleAndMeterReadingIsUnchanged)
         ASSERT_NE (found, stored.end()) << "not in the reference: " << line;
         EXPECT_EQ (found->second, line);
     }
+
+    // The loop compiled for wider instructions, where the processor has them, must
+    // give the same bits as baseline x86-64.
+    DeEsserEngine probe;
+    probe.prepare (rate, 64, 2);
+
+    if (! probe.usesWideInstructions())
+        GTEST_SKIP() << "this processor runs only the baseline loop";
+
+    EXPECT_EQ (describe (c, render (c, true)), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, EngineReference, ::testing::ValuesIn (referenceCases()),
