@@ -85,6 +85,7 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     }
 
     dry.setSize (numChannels, maxBlockSize);
+    inputDbSet = outputDbSet = std::numeric_limits<float>::quiet_NaN();
     plan.setSize (planChannels, maxBlockSize);
     snapPoints.assign (static_cast<size_t> (maxBlockSize / dess::LevelFollower::blockLength + 2), 0);
 
@@ -178,8 +179,18 @@ void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
     smoothEngaged.setTargetValue (settings.bypass ? 0.0f : 1.0f);
     smoothMix.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.mix));
 
-    inputGain.setGainLinear (decibelsToGain (settings.inputDb));
-    outputGain.setGainLinear (decibelsToGain (settings.outputDb));
+    // A power per gain and block adds up at small blocks: only when a gain moves.
+    if (settings.inputDb != inputDbSet)
+    {
+        inputDbSet = settings.inputDb;
+        inputGain.setGainLinear (decibelsToGain (settings.inputDb));
+    }
+
+    if (settings.outputDb != outputDbSet)
+    {
+        outputDbSet = settings.outputDb;
+        outputGain.setGainLinear (decibelsToGain (settings.outputDb));
+    }
 }
 
 float DeEsserEngine::cutterCoefficientFor (double hz, double rate) noexcept
@@ -521,10 +532,14 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
     else
         minGain = deEssBlock<false> (left, left, n, snaps, retuning);
 
-    const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
+    // Without a cut the reduction is 0 dB, never below what the meter holds.
+    if (minGain < 1.0f)
+    {
+        const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
 
-    if (reduction < reductionDb.load (std::memory_order_relaxed))
-        reductionDb.store (reduction, std::memory_order_relaxed);
+        if (reduction < reductionDb.load (std::memory_order_relaxed))
+            reductionDb.store (reduction, std::memory_order_relaxed);
+    }
 
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
 

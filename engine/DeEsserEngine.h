@@ -124,6 +124,8 @@ private:
     dess::DcBlocker dcBlocker;
     dess::SafetyLimiter limiter;
     juce::dsp::Gain<float> inputGain, outputGain;
+    // The settings the gains were last set from.
+    float inputDbSet = 0.0f, outputDbSet = 0.0f;
     juce::AudioBuffer<float> dry;
 
     enum PlanChannel
