@@ -441,7 +441,7 @@ float DeEsserEngine::deEssBlock (float* const left, float* const right, const in
 }
 
 template <bool stereo>
-void DeEsserEngine::limitAndEngage (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
+[[gnu::always_inline]] inline void DeEsserEngine::limitAndEngageLoop (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
 {
     using namespace dess;
 
@@ -482,6 +482,25 @@ void DeEsserEngine::limitAndEngage (float* const left, float* const right, const
         kept[1] = limiterBefore[1];
         limiter.setEnvelope (kept);
     }
+}
+
+template <bool stereo>
+void DeEsserEngine::limitAndEngage (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
+{
+    if (wide)
+        limitAndEngageWide<stereo> (left, right, drySamples, n);
+    else
+        limitAndEngageLoop<stereo> (left, right, drySamples, n);
+}
+
+template <bool stereo>
+#if HUSHLET_ENGINE_WIDE
+[[gnu::target ("avx2")]]
+#endif
+void
+DeEsserEngine::limitAndEngageWide (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
+{
+    limitAndEngageLoop<stereo> (left, right, drySamples, n);
 }
 
 void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept

@@ -94,6 +94,10 @@ private:
     float deEssBlock (float* left, float* right, int numSamples, int snaps, bool retuning) noexcept;
     template <bool stereo>
     void limitAndEngage (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
+    template <bool stereo>
+    void limitAndEngageLoop (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
+    template <bool stereo>
+    void limitAndEngageWide (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
 
     std::complex<double> centreResponse { 1.0, 0.0 };
     double bandRatio = 1.0;
