@@ -82,7 +82,9 @@ dpkg-deb -x "$deb" "$root"
 # generates a few statements the schemas do not allow; those kinds are known and
 # listed, anything else fails.
 bundle="$root/usr/lib/lv2/Hushlet De-Esser.lv2"
-mapfile -t schemas < <(find /usr/lib/lv2 -name '*.ttl' | sort)
+# The schemas only: other plug-ins installed beside them (the peers the benchmark
+# loads, an installed copy of ours) are not what is checked here.
+mapfile -t schemas < <(dpkg-query -L lv2-dev | grep -E '^/usr/lib/lv2/.*\.ttl$' | sort)
 [ ${#schemas[@]} -gt 20 ] || fail "the LV2 schemas are missing (install lv2-dev)"
 sord_validate "${schemas[@]}" "$bundle"/*.ttl >"$scratch/sord" 2>&1 || true
 
