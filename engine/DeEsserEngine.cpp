@@ -45,11 +45,6 @@ bool processorHasWideInstructions() noexcept
 #endif
 }
 
-float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
 } // namespace
 
 //==============================================================================
@@ -72,22 +67,16 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     smoothEngaged.reset (sampleRate, 0.02);
     smoothMix.reset (sampleRate, 0.02);
 
-    const auto maxBlock = static_cast<juce::uint32> (maxBlockSize);
-
     // Two channels whatever the layout: the mono path still feeds channel 1.
     dcBlocker.prepare (sampleRate);
     limiter.prepare (sampleRate);
 
-    for (auto* gain : { &inputGain, &outputGain })
-    {
-        gain->prepare ({ sampleRate, maxBlock, static_cast<juce::uint32> (numChannels) });
-        gain->setRampDurationSeconds (0.02);
-    }
+    smoothInputGain.reset (sampleRate, 0.02);
+    smoothOutputGain.reset (sampleRate, 0.02);
 
-    dry.setSize (numChannels, maxBlockSize);
     inputDbSet = outputDbSet = std::numeric_limits<float>::quiet_NaN();
+    lastThresholdDb = lastDepthAmount = std::numeric_limits<float>::quiet_NaN();
     plan.setSize (planChannels, maxBlockSize);
-    snapPoints.assign (static_cast<size_t> (maxBlockSize / dess::LevelFollower::blockLength + 2), 0);
 
     wide = processorHasWideInstructions();
     prepared = true;
@@ -109,8 +98,8 @@ void DeEsserEngine::reset()
     follower.reset();
     dcBlocker.reset();
     limiter.reset();
-    inputGain.reset();
-    outputGain.reset();
+    smoothInputGain.setCurrentAndTargetValue (smoothInputGain.getTargetValue());
+    smoothOutputGain.setCurrentAndTargetValue (smoothOutputGain.getTargetValue());
 
     for (auto& peak : inputPeak)
         peak.store (0.0f);
@@ -183,13 +172,13 @@ void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
     if (settings.inputDb != inputDbSet)
     {
         inputDbSet = settings.inputDb;
-        inputGain.setGainLinear (decibelsToGain (settings.inputDb));
+        smoothInputGain.setTargetValue (decibelsToGain (settings.inputDb));
     }
 
     if (settings.outputDb != outputDbSet)
     {
         outputDbSet = settings.outputDb;
-        outputGain.setGainLinear (decibelsToGain (settings.outputDb));
+        smoothOutputGain.setTargetValue (decibelsToGain (settings.outputDb));
     }
 }
 
@@ -266,79 +255,106 @@ float DeEsserEngine::depthFloor (float amount) noexcept
     return std::pow (10.0f, -24.0f * std::sqrt (juce::jlimit (0.0f, 1.0f, amount)) / 20.0f);
 }
 
-int DeEsserEngine::planControls (const float* const left, const float* const right, const int n) noexcept
+namespace
 {
-    float* const thresholds = plan.getWritePointer (planThreshold);
-    float* const depths = plan.getWritePointer (planDepth);
-    float* const mixes = plan.getWritePointer (planMix);
-    float* const listens = plan.getWritePointer (planListen);
-    float* const crossovers = plan.getWritePointer (planCrossover);
-    const bool retuning = smoothCrossover.isSmoothing();
-    int snaps = 0;
 
-    // The threshold and the depth floor each cost an exponential: keep them while
-    // their inputs stay the same, which is most of the time.
-    float thresholdDb = std::numeric_limits<float>::quiet_NaN();
-    float threshold = 1.0f;
-    float depthAmount = std::numeric_limits<float>::quiet_NaN();
-    float depthFloorGain = 1.0f;
-
-    for (int i = 0, runEnd = 0; i < n; ++i)
+/** A smoothed value for every sample: one fill when it is at rest, which is
+    exactly what stepping it would give. */
+template <typename Smoothed>
+void planSmoothed (Smoothed& value, float* const out, const int n) noexcept
+{
+    if (! value.isSmoothing())
     {
-        // The follower takes the samples up to the end of its block at once.
-        if (i == runEnd)
-            runEnd = i + follower.add (left + i, right + i, n - i);
-
-        if (i == runEnd - 1 && follower.completedBlock() && follower.getLongWindow() > 0.0)
-        {
-            const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
-
-            if (loudnessSeeded)
-            {
-                smoothLoudness.setTargetValue (shift);
-            }
-            else
-            {
-                smoothLoudness.setCurrentAndTargetValue (shift);
-                loudnessSeeded = true;
-            }
-
-            // The DC blocker restarts from silence before this sample.
-            snapPoints[static_cast<size_t> (snaps++)] = i;
-        }
-
-        const float u = smoothLoudness.getNextValue();
-
-        if (retuning)
-            crossovers[i] = smoothCrossover.getNextValue();
-
-        const float a = smoothAmount.getNextValue();
-        const float top = smoothTopDb.getNextValue();
-        const float sh = smoothSpeedDb.getNextValue();
-
-        if (const float dB = top - 24.0f * a - u + sh; dB != thresholdDb)
-        {
-            thresholdDb = dB;
-            threshold = thresholdGain (dB);
-        }
-
-        if (a != depthAmount)
-        {
-            depthAmount = a;
-            depthFloorGain = depthFloor (a);
-        }
-
-        thresholds[i] = threshold;
-        depths[i] = depthFloorGain;
-        mixes[i] = smoothMix.getNextValue();
-        listens[i] = smoothListen.getNextValue();
+        juce::FloatVectorOperations::fill (out, value.getTargetValue(), n);
+        return;
     }
 
-    return snaps;
+    for (int i = 0; i < n; ++i)
+        out[i] = value.getNextValue();
+}
+
+} // namespace
+
+void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
+{
+    float* const levels = plan.getWritePointer (planLevelDb);
+    float* const depths = plan.getWritePointer (planDepth);
+
+    if (retuning)
+        planSmoothed (smoothCrossover, plan.getWritePointer (planCrossover), n);
+
+    // The threshold's level in dB without the loudness: top - 24 * amount. The
+    // amounts pass through the depth row on their way to becoming depth floors.
+    const bool amountMoving = smoothAmount.isSmoothing();
+    planSmoothed (smoothAmount, depths, n);
+    planSmoothed (smoothTopDb, levels, n);
+
+    for (int i = 0; i < n; ++i)
+        levels[i] = levels[i] - 24.0f * depths[i];
+
+    if (! amountMoving && depths[0] == lastDepthAmount)
+    {
+        juce::FloatVectorOperations::fill (depths, lastDepthFloor, n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (const float a = depths[i]; a != lastDepthAmount)
+            {
+                lastDepthAmount = a;
+                lastDepthFloor = depthFloor (a);
+            }
+
+            depths[i] = lastDepthFloor;
+        }
+    }
+
+    planSmoothed (smoothSpeedDb, plan.getWritePointer (planSpeedDb), n);
+    planSmoothed (smoothMix, plan.getWritePointer (planMix), n);
+    planSmoothed (smoothListen, plan.getWritePointer (planListen), n);
+    planSmoothed (smoothEngaged, plan.getWritePointer (planEngaged), n);
+    planSmoothed (smoothInputGain, plan.getWritePointer (planInputGain), n);
+    planSmoothed (smoothOutputGain, plan.getWritePointer (planOutputGain), n);
+}
+
+void DeEsserEngine::planThresholds (const int from, const int to) noexcept
+{
+    const float* const levels = plan.getReadPointer (planLevelDb);
+    const float* const speeds = plan.getReadPointer (planSpeedDb);
+    float* const thresholds = plan.getWritePointer (planThreshold);
+
+    for (int i = from; i < to; ++i)
+    {
+        const float u = smoothLoudness.getNextValue();
+
+        if (const float dB = levels[i] - u + speeds[i]; dB != lastThresholdDb)
+        {
+            lastThresholdDb = dB;
+            lastThreshold = thresholdGain (dB);
+        }
+
+        thresholds[i] = lastThreshold;
+    }
+}
+
+void DeEsserEngine::takeLoudness() noexcept
+{
+    const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
+
+    if (loudnessSeeded)
+    {
+        smoothLoudness.setTargetValue (shift);
+    }
+    else
+    {
+        smoothLoudness.setCurrentAndTargetValue (shift);
+        loudnessSeeded = true;
+    }
 }
 
 template <bool stereo, bool retuning>
-[[gnu::always_inline]] inline float DeEsserEngine::deEssLoop (float* const left, float* const right, const int n, const int snaps) noexcept
+[[gnu::always_inline]] inline float DeEsserEngine::processLoop (float* const left, float* const right, const int n) noexcept
 {
     using namespace dess;
 
@@ -347,6 +363,9 @@ template <bool stereo, bool retuning>
     const float* const mixes = plan.getReadPointer (planMix);
     const float* const listens = plan.getReadPointer (planListen);
     const float* const crossovers = plan.getReadPointer (planCrossover);
+    const float* const inputGains = plan.getReadPointer (planInputGain);
+    const float* const outputGains = plan.getReadPointer (planOutputGain);
+    const float* const engageds = plan.getReadPointer (planEngaged);
 
     // A mono block runs channel 0 through both lanes and keeps only lane 0.
     const int rightChannel = stereo ? 1 : 0;
@@ -355,66 +374,166 @@ template <bool stereo, bool retuning>
 
     CoreQuad cores;
     cores.load (detectors, cutters);
+    DcBlocker dc = dcBlocker;
+    SafetyLimiter limit = limiter;
 
+    // A mono block leaves the second channel's limiter state as it was.
+    const Lanes limiterBefore = limit.getEnvelope();
     const Lanes one = broadcast (1.0f);
+    const Lanes ceiling = broadcast (limiterCeiling);
     Lanes minGains = one;
-    int nextSnap = 0;
+    Lanes inputPeaks {}, outputPeaks {};
 
-    for (int i = 0; i < n; ++i)
+    // Each follower run goes through two passes over the same samples. The first
+    // takes them through the input gain, the loudness follower and the cores; the
+    // second through everything after the cores. Each sample's path from input to
+    // output is long, and split in two the processor overlaps far more samples of
+    // each half than it does of the whole.
+    constexpr int runLength = LevelFollower::blockLength;
+    Lanes drys[runLength], inputs[runLength], cored[runLength], cutterGains[runLength];
+
+    // Pass one for a sample: returns the input after the gain, for the follower.
+    const auto take = [&](int i, int j) __attribute__ ((always_inline))
     {
-        if (nextSnap < snaps && snapPoints[static_cast<size_t> (nextSnap)] == i)
-        {
-            dcBlocker.snapToZero();
-            ++nextSnap;
-        }
+        // The input sample, made finite, is the bypass cross-fade's dry signal.
+        const Lanes dry = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
+        const Lanes x = dry * broadcast (inputGains[i]);
+        drys[j] = dry;
+        inputs[j] = x;
+        return x;
+    };
 
+    const auto cut = [&](int i, int j, Lanes x) __attribute__ ((always_inline))
+    {
         if constexpr (retuning)
         {
             setCrossover (crossovers[i]);
             cores.loadCoefficients (detectors, cutters);
         }
 
-        const Lanes x = lanes (left[i], right[i]);
-        const Lanes y = cores.step (x, thresholds[i]);
+        cored[j] = cores.step (x, thresholds[i]);
+        cutterGains[j] = cores.cutterGain();
+    };
+
+    // Pass two for a sample.
+    const auto finish = [&](int i, int j) __attribute__ ((always_inline))
+    {
+        const Lanes dry = drys[j];
+        const Lanes x = inputs[j];
+        const Lanes y = cored[j];
 
         const Lanes depth = broadcast (depths[i]);
         const Lanes mix = broadcast (mixes[i]);
         const Lanes w = y * (one - depth) + x * depth;
         Lanes out = x + (w - x) * mix;
-        const Lanes gain = one - (one - cores.cutterGain()) * (one - depth) * mix;
+        const Lanes gain = one - (one - cutterGains[j]) * (one - depth) * mix;
+        minGains = select (gain < minGains, gain, minGains);
 
         // The mono path feeds the DC blocker's second channel with the first.
         if constexpr (! stereo)
             out = broadcast (out[0]);
 
-        const Lanes z = dcBlocker.process (out);
+        const Lanes z = dc.process (out);
         const float l = listens[i];
 
         // Listening plays what was removed, not DC-blocked.
-        const Lanes result = finiteOrZero (l <= 0.0f ? z : z + broadcast (l) * ((x - out) - z));
+        Lanes wet = finiteOrZero (l <= 0.0f ? z : z + broadcast (l) * ((x - out) - z));
+        wet = wet * broadcast (outputGains[i]);
+
+        if constexpr (! stereo)
+            wet = broadcast (wet[0]);
+
+        Lanes limited = limit.process (finiteOrZero (wet));
+        limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
+
+        const float engaged = engageds[i];
+        Lanes result;
+
+        if (engaged >= 1.0f)
+            result = limited;
+        else
+            result = engaged > 0.0f ? dry + (limited - dry) * broadcast (engaged) : dry;
+
+        result = finiteOrZero (result);
         left[i] = result[0];
 
         if constexpr (stereo)
             right[i] = result[1];
 
-        minGains = select (gain < minGains, gain, minGains);
+        inputPeaks = maximum (inputPeaks, absolute (dry));
+        outputPeaks = maximum (outputPeaks, absolute (result));
+    };
+
+    for (int runStart = 0; runStart < n;)
+    {
+        // A run ends where the follower completes a block (or with the samples).
+        // The thresholds up to the run's last sample are known before it starts.
+        const int length = std::min (n - runStart, follower.samplesToBlockEnd());
+        const int last = length - 1;
+        planThresholds (runStart, runStart + last);
+        auto run = follower.begin();
+
+        for (int j = 0; j < last; ++j)
+        {
+            const Lanes x = take (runStart + j, j);
+            run.add (x);
+            cut (runStart + j, j, x);
+        }
+
+        // The run's last sample may complete a block and move the loudness, which
+        // this sample's threshold already follows; the DC blocker restarts from
+        // silence before it.
+        const Lanes x = take (runStart + last, last);
+        run.add (x);
+        const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
+
+        if (loudnessMoved)
+            takeLoudness();
+
+        planThresholds (runStart + last, runStart + length);
+        cut (runStart + last, last, x);
+
+        for (int j = 0; j < last; ++j)
+            finish (runStart + j, j);
+
+        if (loudnessMoved)
+            dc.snapToZero();
+
+        finish (runStart + last, last);
+        runStart += length;
     }
 
     cores.store (0, detector.core (0), cutter.core (0));
 
     if constexpr (stereo)
-    {
         cores.store (1, detector.core (1), cutter.core (1));
-        return std::min (minGains[0], minGains[1]);
+
+    if constexpr (! stereo)
+    {
+        Lanes kept = limit.getEnvelope();
+        kept[1] = limiterBefore[1];
+        limit.setEnvelope (kept);
     }
 
-    return minGains[0];
+    dcBlocker = dc;
+    limiter = limit;
+
+    for (int j = 0; j < (stereo ? 2 : 1); ++j)
+    {
+        if (inputPeaks[j] > inputPeak[j].load (std::memory_order_relaxed))
+            inputPeak[j].store (inputPeaks[j], std::memory_order_relaxed);
+
+        if (outputPeaks[j] > outputPeak[j].load (std::memory_order_relaxed))
+            outputPeak[j].store (outputPeaks[j], std::memory_order_relaxed);
+    }
+
+    return stereo ? std::min (minGains[0], minGains[1]) : minGains[0];
 }
 
 template <bool stereo, bool retuning>
-float DeEsserEngine::deEss (float* const left, float* const right, const int n, const int snaps) noexcept
+float DeEsserEngine::processBaseline (float* const left, float* const right, const int n) noexcept
 {
-    return deEssLoop<stereo, retuning> (left, right, n, snaps);
+    return processLoop<stereo, retuning> (left, right, n);
 }
 
 // The same loop compiled for processors with AVX2: three-operand instructions and
@@ -426,81 +545,18 @@ template <bool stereo, bool retuning>
 [[gnu::target ("avx2")]]
 #endif
 float
-DeEsserEngine::deEssWide (float* const left, float* const right, const int n, const int snaps) noexcept
+DeEsserEngine::processWide (float* const left, float* const right, const int n) noexcept
 {
-    return deEssLoop<stereo, retuning> (left, right, n, snaps);
+    return processLoop<stereo, retuning> (left, right, n);
 }
 
 template <bool stereo>
-float DeEsserEngine::deEssBlock (float* const left, float* const right, const int n, const int snaps, const bool retuning) noexcept
+float DeEsserEngine::processSamples (float* const left, float* const right, const int n, const bool retuning) noexcept
 {
     if (wide)
-        return retuning ? deEssWide<stereo, true> (left, right, n, snaps) : deEssWide<stereo, false> (left, right, n, snaps);
+        return retuning ? processWide<stereo, true> (left, right, n) : processWide<stereo, false> (left, right, n);
 
-    return retuning ? deEss<stereo, true> (left, right, n, snaps) : deEss<stereo, false> (left, right, n, snaps);
-}
-
-template <bool stereo>
-[[gnu::always_inline]] inline void DeEsserEngine::limitAndEngageLoop (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
-{
-    using namespace dess;
-
-    // A mono block runs the first channel through both lanes; the second
-    // channel's limiter state stays as it was.
-    const Lanes limiterBefore = limiter.getEnvelope();
-    const Lanes ceiling = broadcast (limiterCeiling);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float engaged = smoothEngaged.getNextValue();
-        const Lanes x = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
-        Lanes limited = limiter.process (x);
-        limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
-
-        Lanes result;
-
-        if (engaged >= 1.0f)
-        {
-            result = limited;
-        }
-        else
-        {
-            const Lanes dryValue = lanes (drySamples[0][i], stereo ? drySamples[1][i] : drySamples[0][i]);
-            result = engaged > 0.0f ? dryValue + (limited - dryValue) * broadcast (engaged) : dryValue;
-        }
-
-        result = finiteOrZero (result);
-        left[i] = result[0];
-
-        if constexpr (stereo)
-            right[i] = result[1];
-    }
-
-    if constexpr (! stereo)
-    {
-        Lanes kept = limiter.getEnvelope();
-        kept[1] = limiterBefore[1];
-        limiter.setEnvelope (kept);
-    }
-}
-
-template <bool stereo>
-void DeEsserEngine::limitAndEngage (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
-{
-    if (wide)
-        limitAndEngageWide<stereo> (left, right, drySamples, n);
-    else
-        limitAndEngageLoop<stereo> (left, right, drySamples, n);
-}
-
-template <bool stereo>
-#if HUSHLET_ENGINE_WIDE
-[[gnu::target ("avx2")]]
-#endif
-void
-DeEsserEngine::limitAndEngageWide (float* const left, float* const right, const float* const* drySamples, const int n) noexcept
-{
-    limitAndEngageLoop<stereo> (left, right, drySamples, n);
+    return retuning ? processBaseline<stereo, true> (left, right, n) : processBaseline<stereo, false> (left, right, n);
 }
 
 void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept
@@ -512,44 +568,21 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
     if (snapPending)
     {
-        for (auto* value : { &smoothAmount, &smoothTopDb, &smoothSpeedDb, &smoothListen, &smoothEngaged, &smoothMix })
+        for (auto* value : { &smoothAmount, &smoothTopDb, &smoothSpeedDb, &smoothListen, &smoothEngaged, &smoothMix, &smoothInputGain, &smoothOutputGain })
             value->setCurrentAndTargetValue (value->getTargetValue());
 
         smoothCrossover.setCurrentAndTargetValue (smoothCrossover.getTargetValue());
-        inputGain.reset();
-        outputGain.reset();
         snapPending = false;
     }
 
     setCrossover (smoothCrossover.getCurrentValue());
 
-    for (int j = 0; j < ch; ++j)
-    {
-        auto* samples = buffer.getWritePointer (j);
-        auto* drySamples = dry.getWritePointer (j);
-
-        for (int i = 0; i < n; ++i)
-            samples[i] = drySamples[i] = finiteOrZero (samples[i]);
-
-        const float peak = buffer.getMagnitude (j, 0, n);
-
-        if (peak > inputPeak[j].load (std::memory_order_relaxed))
-            inputPeak[j].store (peak, std::memory_order_relaxed);
-    }
-
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (ch), static_cast<size_t> (n));
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    const bool retuning = smoothCrossover.isSmoothing();
+    planControls (n, retuning);
 
     float* const left = buffer.getWritePointer (0);
-    float* const right = ch == 2 ? buffer.getWritePointer (1) : nullptr;
-    const bool retuning = smoothCrossover.isSmoothing();
-    const int snaps = planControls (left, right != nullptr ? right : left, n);
-    float minGain = 1.0f;
-
-    if (right != nullptr)
-        minGain = deEssBlock<true> (left, right, n, snaps, retuning);
-    else
-        minGain = deEssBlock<false> (left, left, n, snaps, retuning);
+    const float minGain = ch == 2 ? processSamples<true> (left, buffer.getWritePointer (1), n, retuning)
+                                  : processSamples<false> (left, left, n, retuning);
 
     // Without a cut the reduction is 0 dB, never below what the meter holds.
     if (minGain < 1.0f)
@@ -558,22 +591,5 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
         if (reduction < reductionDb.load (std::memory_order_relaxed))
             reductionDb.store (reduction, std::memory_order_relaxed);
-    }
-
-    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
-
-    const float* const drySamples[2] = { dry.getReadPointer (0), dry.getReadPointer (numChannels - 1) };
-
-    if (right != nullptr)
-        limitAndEngage<true> (left, right, drySamples, n);
-    else
-        limitAndEngage<false> (left, left, drySamples, n);
-
-    for (int j = 0; j < ch; ++j)
-    {
-        const float peak = buffer.getMagnitude (j, 0, n);
-
-        if (peak > outputPeak[j].load (std::memory_order_relaxed))
-            outputPeak[j].store (peak, std::memory_order_relaxed);
     }
 }

@@ -8,11 +8,9 @@
 #include "engine/SafetyLimiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <complex>
-#include <vector>
 
 /** The whole signal path: input gain, loudness-following threshold, two chained
     sibilance cores per channel, depth cap, mix, DC blocker, listen, output gain,
@@ -78,26 +76,27 @@ private:
     void setCrossover (float hz) noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
-    // The block runs in passes, both channels side by side. First the controls for
-    // every sample (loudness, smoothed settings, threshold, depth floor), written to
-    // the plan; then the signal through the cores, mix, DC blocker and listen; then
-    // limiter and bypass cross-fade. Keeping the control arithmetic (and its calls
-    // into the maths library) out of the signal loop keeps the cores' state in registers.
-    int planControls (const float* left, const float* right, int numSamples) noexcept;
+    // The block runs in two passes. First the controls that do not depend on the
+    // signal (smoothed settings, depth floor, gains), written to the plan; then the
+    // samples, one follower block (64 samples) at a time, both channels side by
+    // side: a first loop through input gain, the loudness follower and the cores, a
+    // second through mix, DC blocker, listen, output gain, limiter and bypass
+    // cross-fade. The follower's weighting filters run in the same loop as the
+    // cores so that their long recurrences overlap; the threshold, which depends
+    // on the loudness, is planned one follower block at a time, between the
+    // blocks. Keeping the maths library's calls out of the loops keeps the
+    // filters' and cores' state in registers.
+    void planControls (int numSamples, bool retuning) noexcept;
+    void planThresholds (int from, int to) noexcept;
+    void takeLoudness() noexcept;
     template <bool stereo, bool retuning>
-    float deEssLoop (float* left, float* right, int numSamples, int snaps) noexcept;
+    float processLoop (float* left, float* right, int numSamples) noexcept;
     template <bool stereo, bool retuning>
-    float deEss (float* left, float* right, int numSamples, int snaps) noexcept;
+    float processBaseline (float* left, float* right, int numSamples) noexcept;
     template <bool stereo, bool retuning>
-    float deEssWide (float* left, float* right, int numSamples, int snaps) noexcept;
+    float processWide (float* left, float* right, int numSamples) noexcept;
     template <bool stereo>
-    float deEssBlock (float* left, float* right, int numSamples, int snaps, bool retuning) noexcept;
-    template <bool stereo>
-    void limitAndEngage (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
-    template <bool stereo>
-    void limitAndEngageLoop (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
-    template <bool stereo>
-    void limitAndEngageWide (float* left, float* right, const float* const* drySamples, int numSamples) noexcept;
+    float processSamples (float* left, float* right, int numSamples, bool retuning) noexcept;
 
     std::complex<double> centreResponse { 1.0, 0.0 };
     double bandRatio = 1.0;
@@ -127,10 +126,16 @@ private:
 
     dess::DcBlocker dcBlocker;
     dess::SafetyLimiter limiter;
-    juce::dsp::Gain<float> inputGain, outputGain;
+    // Linear input and output gains with a 20 ms ramp between settings.
+    juce::SmoothedValue<float> smoothInputGain { 0.0f };
+    juce::SmoothedValue<float> smoothOutputGain { 0.0f };
     // The settings the gains were last set from.
     float inputDbSet = 0.0f, outputDbSet = 0.0f;
-    juce::AudioBuffer<float> dry;
+
+    // The threshold and the depth floor each cost an exponential: the last input
+    // and result of each are kept for as long as the input stays the same.
+    float lastThresholdDb = 0.0f, lastThreshold = 1.0f;
+    float lastDepthAmount = 0.0f, lastDepthFloor = 1.0f;
 
     enum PlanChannel
     {
@@ -139,11 +144,13 @@ private:
         planMix,
         planListen,
         planCrossover,
+        planLevelDb,
+        planSpeedDb,
+        planInputGain,
+        planOutputGain,
+        planEngaged,
         planChannels
     };
 
     juce::AudioBuffer<float> plan;
-    // The samples before which the DC blocker restarts from silence (one per
-    // completed loudness block).
-    std::vector<int> snapPoints;
 };

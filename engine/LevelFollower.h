@@ -38,29 +38,61 @@ public:
         last of them completed a block, completedBlock() is true until the next call. */
     int add (const float* left, const float* right, int numSamples) noexcept
     {
-        const int taken = std::min (numSamples, blockLength - blockCount);
-        Weighting state = weighting;
-        double sum = blockSum;
+        const int taken = std::min (numSamples, samplesToBlockEnd());
+        Run run = begin();
 
         for (int i = 0; i < taken; ++i)
-        {
-            Lanes x = lanes (left[i], right[i]);
+            run.add (lanes (left[i], right[i]));
 
-            if (weighted)
-                x = weight (x, state);
+        end (run, taken);
+        return taken;
+    }
+
+    /** How many more samples complete the current 64-sample block. */
+    int samplesToBlockEnd() const noexcept { return blockLength - blockCount; }
+
+    // The filters' state, copied into a local for a run of samples so that it
+    // stays in registers.
+    struct Weighting
+    {
+        Lanes highPassS1 {}, highPassS2 {};
+        Lanes shelfState[2] {};
+    };
+
+    /** A run of samples taken one at a time by a caller that keeps the filters'
+        state in registers while it does other work between them: begin() a run,
+        add() at most samplesToBlockEnd() samples to it, and end() it. */
+    struct Run
+    {
+        const LevelFollower& follower;
+        Weighting state;
+        double sum;
+
+        /** Adds one stereo sample (mono passes the same sample in both lanes). */
+        void add (Lanes x) noexcept
+        {
+            if (follower.weighted)
+                x = follower.weight (x, state);
 
             sum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0;
         }
+    };
 
-        weighting = state;
-        blockSum = sum;
+    Run begin() const noexcept { return { *this, weighting, blockSum }; }
+
+    /** Keeps a run's state after it took the number of samples. Returns true when
+        they completed a block (completedBlock() says so too, until the next run). */
+    bool end (const Run& run, int taken) noexcept
+    {
+        weighting = run.state;
+        blockSum = run.sum;
         blockCount += taken;
         completed = blockCount == blockLength;
 
         if (completed)
             completeBlock();
 
-        return taken;
+        return completed;
     }
 
     bool completedBlock() const noexcept { return completed; }
@@ -73,14 +105,6 @@ public:
     double getLongWindow() const noexcept { return longWindow; }
 
 private:
-    // The filters' state, copied into a local for a run of samples so that it
-    // stays in registers.
-    struct Weighting
-    {
-        Lanes highPassS1 {}, highPassS2 {};
-        Lanes shelfState[2] {};
-    };
-
     Lanes weight (Lanes x, Weighting& state) const noexcept
     {
         // Topology-preserving state-variable high-pass.
