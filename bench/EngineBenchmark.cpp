@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
 
@@ -31,8 +33,9 @@ const juce::AudioBuffer<float>& voice()
 }
 
 /** De-esses the phrase block by block; when ramping, the amount knob moves on
-    every block so that its smoothing never settles. */
-void processVoice (benchmark::State& state, bool ramping)
+    every block so that its smoothing never settles. The engine runs the widest
+    instructions the processor has unless the benchmark names a set. */
+void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserEngine::Instructions> instructions = {})
 {
     const int blockSize = static_cast<int> (state.range (0));
     const auto& source = voice();
@@ -40,6 +43,18 @@ void processVoice (benchmark::State& state, bool ramping)
 
     DeEsserEngine engine;
     engine.prepare (48000.0, blockSize, 2);
+
+    if (instructions.has_value())
+    {
+        if (*instructions > DeEsserEngine::widestInstructions())
+        {
+            state.SkipWithError ("this processor lacks the instruction set");
+            return;
+        }
+
+        engine.useInstructions (*instructions);
+    }
+
     DeEsserSettings settings;
     int position = 0;
     int blocks = 0;
@@ -68,9 +83,17 @@ void processVoice (benchmark::State& state, bool ramping)
 void atRest (benchmark::State& state) { processVoice (state, false); }
 void ramping (benchmark::State& state) { processVoice (state, true); }
 
+/** At rest with a named instruction set (0 baseline x86-64, 1 AVX2, 2 AVX-512), for
+    the figures of processors narrower than this one. */
+void atRestWith (benchmark::State& state)
+{
+    processVoice (state, false, static_cast<DeEsserEngine::Instructions> (state.range (1)));
+}
+
 } // namespace
 
 BENCHMARK (atRest)->Arg (64)->Arg (512);
 BENCHMARK (ramping)->Arg (64)->Arg (512);
+BENCHMARK (atRestWith)->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 } })->ArgNames ({ "block", "instructions" });
 
 BENCHMARK_MAIN();

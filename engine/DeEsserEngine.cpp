@@ -36,13 +36,16 @@ float decibelsToGain (float dB) noexcept
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 
-bool processorHasWideInstructions() noexcept
+DeEsserEngine::Instructions widestInstructionsOfProcessor() noexcept
 {
 #if HUSHLET_ENGINE_WIDE
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+        return DeEsserEngine::Instructions::avx512;
+
+    if (__builtin_cpu_supports ("avx2"))
+        return DeEsserEngine::Instructions::avx2;
 #endif
+    return DeEsserEngine::Instructions::baseline;
 }
 
 } // namespace
@@ -56,6 +59,7 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
 
     detector.prepare();
     cutter.prepare();
+    // Always weighted: the signal loop adds to it with addWeighted().
     follower.prepare (sampleRate, true);
 
     smoothLoudness.reset (sampleRate, 0.1);
@@ -78,14 +82,20 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     lastThresholdDb = lastDepthAmount = std::numeric_limits<float>::quiet_NaN();
     plan.setSize (planChannels, maxBlockSize);
 
-    wide = processorHasWideInstructions();
+    instructions = widestInstructions();
     prepared = true;
     reset();
 }
 
-void DeEsserEngine::useWideInstructions (bool shouldUse) noexcept
+DeEsserEngine::Instructions DeEsserEngine::widestInstructions() noexcept
 {
-    wide = shouldUse && processorHasWideInstructions();
+    static const Instructions widest = widestInstructionsOfProcessor();
+    return widest;
+}
+
+void DeEsserEngine::useInstructions (Instructions wanted) noexcept
+{
+    instructions = std::min (wanted, widestInstructions());
 }
 
 void DeEsserEngine::reset()
@@ -443,7 +453,14 @@ template <bool stereo, bool retuning>
         if constexpr (! stereo)
             wet = broadcast (wet[0]);
 
-        Lanes limited = limit.process (finiteOrZero (wet));
+        cored[j] = finiteOrZero (wet);
+    };
+
+    // Pass three for a sample.
+    const auto deliver = [&](int i, int j) __attribute__ ((always_inline))
+    {
+        const Lanes dry = drys[j];
+        Lanes limited = limit.process (cored[j]);
         limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
 
         const float engaged = engageds[i];
@@ -476,7 +493,7 @@ template <bool stereo, bool retuning>
         for (int j = 0; j < last; ++j)
         {
             const Lanes x = take (runStart + j, j);
-            run.add (x);
+            run.addWeighted (x);
             cut (runStart + j, j, x);
         }
 
@@ -484,7 +501,7 @@ template <bool stereo, bool retuning>
         // this sample's threshold already follows; the DC blocker restarts from
         // silence before it.
         const Lanes x = take (runStart + last, last);
-        run.add (x);
+        run.addWeighted (x);
         const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
 
         if (loudnessMoved)
@@ -500,6 +517,9 @@ template <bool stereo, bool retuning>
             dc.snapToZero();
 
         finish (runStart + last, last);
+
+        for (int j = 0; j < length; ++j)
+            deliver (runStart + j, j);
         runStart += length;
     }
 
@@ -536,16 +556,27 @@ float DeEsserEngine::processBaseline (float* const left, float* const right, con
     return processLoop<stereo, retuning> (left, right, n);
 }
 
-// The same loop compiled for processors with AVX2: three-operand instructions and
-// blends make it shorter, while every operation stays the same IEEE single-precision
-// operation lane by lane (AVX2 brings no fused multiply-add, and the engine is
-// built without contraction), so both versions compute the same bits.
+// The same loops compiled for processors with AVX2, and with AVX-512 on top: three-
+// operand instructions, blends and mask registers make them shorter, while every
+// operation stays the same IEEE single-precision operation lane by lane (neither
+// brings a fused multiply-add into this code, which is built without contraction),
+// so all versions compute the same bits.
 template <bool stereo, bool retuning>
 #if HUSHLET_ENGINE_WIDE
 [[gnu::target ("avx2")]]
 #endif
 float
-DeEsserEngine::processWide (float* const left, float* const right, const int n) noexcept
+DeEsserEngine::processAvx2 (float* const left, float* const right, const int n) noexcept
+{
+    return processLoop<stereo, retuning> (left, right, n);
+}
+
+template <bool stereo, bool retuning>
+#if HUSHLET_ENGINE_WIDE
+[[gnu::target ("avx2,avx512f,avx512vl")]]
+#endif
+float
+DeEsserEngine::processAvx512 (float* const left, float* const right, const int n) noexcept
 {
     return processLoop<stereo, retuning> (left, right, n);
 }
@@ -553,8 +584,15 @@ DeEsserEngine::processWide (float* const left, float* const right, const int n) 
 template <bool stereo>
 float DeEsserEngine::processSamples (float* const left, float* const right, const int n, const bool retuning) noexcept
 {
-    if (wide)
-        return retuning ? processWide<stereo, true> (left, right, n) : processWide<stereo, false> (left, right, n);
+    switch (instructions)
+    {
+        case Instructions::avx512:
+            return retuning ? processAvx512<stereo, true> (left, right, n) : processAvx512<stereo, false> (left, right, n);
+        case Instructions::avx2:
+            return retuning ? processAvx2<stereo, true> (left, right, n) : processAvx2<stereo, false> (left, right, n);
+        case Instructions::baseline:
+            break;
+    }
 
     return retuning ? processBaseline<stereo, true> (left, right, n) : processBaseline<stereo, false> (left, right, n);
 }

@@ -46,11 +46,22 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     bool isPrepared() const noexcept { return prepared; }
 
-    /** prepare() runs the signal loop with the widest instructions the processor
-        has (AVX2 where available); both versions give the same output, bit for bit.
-        False keeps to baseline x86-64, for comparisons and tests. */
-    void useWideInstructions (bool shouldUse) noexcept;
-    bool usesWideInstructions() const noexcept { return wide; }
+    /** The instruction sets the signal loops are compiled for. All of them give
+        the same output, bit for bit; every x86-64 processor runs the baseline. */
+    enum class Instructions
+    {
+        baseline,
+        avx2,
+        avx512
+    };
+
+    /** The widest set this processor runs, which prepare() chooses. */
+    static Instructions widestInstructions() noexcept;
+
+    /** Runs the loops with the set, or the widest the processor has if that is
+        narrower: for comparisons and tests. */
+    void useInstructions (Instructions wanted) noexcept;
+    Instructions getInstructions() const noexcept { return instructions; }
 
     /** The cutter's high-band response at the centre of the voice band. */
     std::complex<double> getCentreResponse() const noexcept { return centreResponse; }
@@ -94,7 +105,9 @@ private:
     template <bool stereo, bool retuning>
     float processBaseline (float* left, float* right, int numSamples) noexcept;
     template <bool stereo, bool retuning>
-    float processWide (float* left, float* right, int numSamples) noexcept;
+    float processAvx2 (float* left, float* right, int numSamples) noexcept;
+    template <bool stereo, bool retuning>
+    float processAvx512 (float* left, float* right, int numSamples) noexcept;
     template <bool stereo>
     float processSamples (float* left, float* right, int numSamples, bool retuning) noexcept;
 
@@ -105,7 +118,7 @@ private:
     int maxBlockSize = 512;
     bool prepared = false;
     bool snapPending = true;
-    bool wide = false;
+    Instructions instructions = Instructions::baseline;
     bool loudnessSeeded = false;
 
     dess::MdaDeEsser detector;

@@ -72,10 +72,17 @@ public:
         void add (Lanes x) noexcept
         {
             if (follower.weighted)
-                x = follower.weight (x, state);
-
-            sum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0;
+                addWeighted (x);
+            else
+                addPower (x);
         }
+
+        /** add() for a follower prepared weighted, without asking per sample:
+            the filters' state can then stay in registers. */
+        void addWeighted (Lanes x) noexcept { addPower (follower.weight (x, state)); }
+
+    private:
+        void addPower (Lanes x) noexcept { sum += (static_cast<double> (x[0]) * x[0] + static_cast<double> (x[1]) * x[1]) / 2.0; }
     };
 
     Run begin() const noexcept { return { *this, weighting, blockSum }; }
@@ -96,6 +103,7 @@ public:
     }
 
     bool completedBlock() const noexcept { return completed; }
+    bool isWeighted() const noexcept { return weighted; }
 
     double getShortMean() const noexcept { return shortMean; }
     double getShortWindow() const noexcept { return shortWindow; }

@@ -181,7 +181,7 @@ struct Rendered
     std::vector<float> meters; // after every block: reduction, input peaks, output peaks
 };
 
-Rendered render (const ReferenceCase& c, bool wideInstructions)
+Rendered render (const ReferenceCase& c, DeEsserEngine::Instructions instructions)
 {
     Rendered r { phrase (c.channels), {} };
     auto& audio = r.audio;
@@ -193,7 +193,7 @@ Rendered render (const ReferenceCase& c, bool wideInstructions)
 
     DeEsserEngine engine;
     engine.prepare (rate, c.preparedBlock, c.channels);
-    engine.useWideInstructions (wideInstructions);
+    engine.useInstructions (instructions);
 
     for (int start = 0; start < audio.getNumSamples(); start += c.hostBlock)
     {
@@ -260,7 +260,7 @@ class EngineReference : public ::testing::TestWithParam<ReferenceCase>
 TEST_P (EngineReference, EveryOutputSampleAndMeterReadingIsUnchanged)
 {
     const auto& c = GetParam();
-    const auto lines = describe (c, render (c, false));
+    const auto lines = describe (c, render (c, DeEsserEngine::Instructions::baseline));
 
     if (writingReference())
     {
@@ -304,15 +304,20 @@ TEST_P (EngineReference, EveryOutputSampleAndMeterReadingIsUnchanged)
         EXPECT_EQ (found->second, line);
     }
 
-    // The loop compiled for wider instructions, where the processor has them, must
-    // give the same bits as baseline x86-64.
-    DeEsserEngine probe;
-    probe.prepare (rate, 64, 2);
+    // The loops compiled for wider instructions, those the processor has, must give
+    // the same bits as baseline x86-64.
+    using Instructions = DeEsserEngine::Instructions;
 
-    if (! probe.usesWideInstructions())
-        GTEST_SKIP() << "this processor runs only the baseline loop";
+    if (DeEsserEngine::widestInstructions() == Instructions::baseline)
+        GTEST_SKIP() << "this processor runs only the baseline loops";
 
-    EXPECT_EQ (describe (c, render (c, true)), lines);
+    for (const auto instructions : { Instructions::avx2, Instructions::avx512 })
+    {
+        if (instructions > DeEsserEngine::widestInstructions())
+            break;
+
+        EXPECT_EQ (describe (c, render (c, instructions)), lines) << "instruction set " << static_cast<int> (instructions);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, EngineReference, ::testing::ValuesIn (referenceCases()),
