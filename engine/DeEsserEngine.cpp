@@ -2,6 +2,7 @@
 #include "engine/Voicing.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define HUSHLET_ENGINE_WIDE 1
@@ -80,7 +81,8 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
 
     inputDbSet = outputDbSet = std::numeric_limits<float>::quiet_NaN();
     lastThresholdDb = lastDepthAmount = std::numeric_limits<float>::quiet_NaN();
-    plan.setSize (planChannels, maxBlockSize);
+    // One column more, for the second frame of a block's odd last pair.
+    plan.setSize (planChannels, maxBlockSize + 1);
 
     instructions = widestInstructions();
     prepared = true;
@@ -326,6 +328,10 @@ void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
     planSmoothed (smoothEngaged, plan.getWritePointer (planEngaged), n);
     planSmoothed (smoothInputGain, plan.getWritePointer (planInputGain), n);
     planSmoothed (smoothOutputGain, plan.getWritePointer (planOutputGain), n);
+
+    // The rows read two frames at a time end with a copy of their last value.
+    for (const auto row : { planDepth, planMix, planEngaged })
+        plan.setSample (row, n, plan.getSample (row, n - 1));
 }
 
 void DeEsserEngine::planThresholds (const int from, const int to) noexcept
@@ -394,22 +400,51 @@ template <bool stereo, bool retuning>
     Lanes minGains = one;
     Lanes inputPeaks {}, outputPeaks {};
 
-    // Each follower run goes through two passes over the same samples. The first
-    // takes them through the input gain, the loudness follower and the cores; the
-    // second through everything after the cores. Each sample's path from input to
-    // output is long, and split in two the processor overlaps far more samples of
-    // each half than it does of the whole.
+    // Each follower run goes through the same samples several times. First through
+    // the input gain, the loudness follower and the cores, frame by frame: their
+    // state runs from one frame to the next. What follows the cores is mostly
+    // without state, and runs two frames side by side in one vector (left and right
+    // of one frame, then of the next); only the DC blocker and the limiter go frame
+    // by frame, in a loop of their own. Each frame's path from input to output is
+    // long: split up, the processor overlaps many more frames of each part.
     constexpr int runLength = LevelFollower::blockLength;
-    Lanes drys[runLength], inputs[runLength], cored[runLength], cutterGains[runLength];
 
-    // Pass one for a sample: returns the input after the gain, for the follower.
+    // Frame j's left and right at [2j] and [2j + 1]; one frame more for a run of
+    // odd length, whose last pair then has a neutral second frame.
+    float drys[2 * runLength + 2], inputs[2 * runLength + 2], cored[2 * runLength + 2];
+    float cutterGains[2 * runLength + 2], mixed[2 * runLength + 2], limiteds[2 * runLength + 2];
+
+    const auto storeFrame = [](float* pairs, int j, Lanes value) __attribute__ ((always_inline))
+    {
+        std::memcpy (pairs + 2 * j, &value, 2 * sizeof (float));
+    };
+
+    const auto loadFrame = [](const float* pairs, int j) __attribute__ ((always_inline))
+    {
+        return loadTwo (pairs + 2 * j);
+    };
+
+    const auto loadPair = [](const float* pairs, int j) __attribute__ ((always_inline))
+    {
+        Lanes value;
+        std::memcpy (&value, pairs + 2 * j, sizeof (value));
+        return value;
+    };
+
+    // A planned value of frames i and i + 1, each in its frame's two lanes.
+    const auto planPair = [](const float* row, int i) __attribute__ ((always_inline))
+    {
+        return Lanes { row[i], row[i], row[i + 1], row[i + 1] };
+    };
+
+    // The cores' loop for a frame: returns the input after the gain, for the follower.
     const auto take = [&](int i, int j) __attribute__ ((always_inline))
     {
         // The input sample, made finite, is the bypass cross-fade's dry signal.
         const Lanes dry = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
         const Lanes x = dry * broadcast (inputGains[i]);
-        drys[j] = dry;
-        inputs[j] = x;
+        storeFrame (drys, j, dry);
+        storeFrame (inputs, j, x);
         return x;
     };
 
@@ -421,28 +456,34 @@ template <bool stereo, bool retuning>
             cores.loadCoefficients (detectors, cutters);
         }
 
-        cored[j] = cores.step (x, thresholds[i]);
-        cutterGains[j] = cores.cutterGain();
+        storeFrame (cored, j, cores.step (x, thresholds[i]));
+        storeFrame (cutterGains, j, cores.cutterGain());
     };
 
-    // Pass two for a sample.
-    const auto finish = [&](int i, int j) __attribute__ ((always_inline))
+    // Depth and mix, two frames at a time.
+    const auto mixPair = [&](int i, int j) __attribute__ ((always_inline))
     {
-        const Lanes dry = drys[j];
-        const Lanes x = inputs[j];
-        const Lanes y = cored[j];
-
-        const Lanes depth = broadcast (depths[i]);
-        const Lanes mix = broadcast (mixes[i]);
+        const Lanes x = loadPair (inputs, j);
+        const Lanes y = loadPair (cored, j);
+        const Lanes depth = planPair (depths, i);
+        const Lanes mix = planPair (mixes, i);
         const Lanes w = y * (one - depth) + x * depth;
         Lanes out = x + (w - x) * mix;
-        const Lanes gain = one - (one - cutterGains[j]) * (one - depth) * mix;
+        const Lanes gain = one - (one - loadPair (cutterGains, j)) * (one - depth) * mix;
         minGains = select (gain < minGains, gain, minGains);
 
         // The mono path feeds the DC blocker's second channel with the first.
         if constexpr (! stereo)
-            out = broadcast (out[0]);
+            out = __builtin_shuffle (out, LaneMask { 0, 0, 2, 2 });
 
+        std::memcpy (mixed + 2 * j, &out, sizeof (out));
+    };
+
+    // DC blocker, listen, output gain and limiter, frame by frame.
+    const auto limitFrame = [&](int i, int j) __attribute__ ((always_inline))
+    {
+        const Lanes x = loadFrame (inputs, j);
+        const Lanes out = loadFrame (mixed, j);
         const Lanes z = dc.process (out);
         const float l = listens[i];
 
@@ -453,29 +494,32 @@ template <bool stereo, bool retuning>
         if constexpr (! stereo)
             wet = broadcast (wet[0]);
 
-        cored[j] = finiteOrZero (wet);
+        storeFrame (limiteds, j, limit.process (finiteOrZero (wet)));
     };
 
-    // Pass three for a sample.
-    const auto deliver = [&](int i, int j) __attribute__ ((always_inline))
+    // Ceiling, bypass cross-fade and the output, two frames at a time.
+    const auto deliverPair = [&](int i, int j, bool both) __attribute__ ((always_inline))
     {
-        const Lanes dry = drys[j];
-        Lanes limited = limit.process (cored[j]);
+        const Lanes dry = loadPair (drys, j);
+        Lanes limited = loadPair (limiteds, j);
         limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
 
-        const float engaged = engageds[i];
-        Lanes result;
+        const Lanes engaged = planPair (engageds, i);
+        const Lanes fading = select (engaged > broadcast (0.0f), dry + (limited - dry) * engaged, dry);
+        const Lanes result = finiteOrZero (select (engaged >= one, limited, fading));
 
-        if (engaged >= 1.0f)
-            result = limited;
-        else
-            result = engaged > 0.0f ? dry + (limited - dry) * broadcast (engaged) : dry;
-
-        result = finiteOrZero (result);
         left[i] = result[0];
 
         if constexpr (stereo)
             right[i] = result[1];
+
+        if (both)
+        {
+            left[i + 1] = result[2];
+
+            if constexpr (stereo)
+                right[i + 1] = result[3];
+        }
 
         inputPeaks = maximum (inputPeaks, absolute (dry));
         outputPeaks = maximum (outputPeaks, absolute (result));
@@ -510,18 +554,51 @@ template <bool stereo, bool retuning>
         planThresholds (runStart + last, runStart + length);
         cut (runStart + last, last, x);
 
+        // An odd run's last pair is completed by a silent frame that the cores left
+        // at full gain: it moves no meter and is never written out.
+        if (length % 2 != 0)
+        {
+            for (float* pairs : { drys, inputs, cored, limiteds })
+                storeFrame (pairs, length, Lanes {});
+
+            storeFrame (cutterGains, length, one);
+        }
+
+        for (int j = 0; j < length; j += 2)
+            mixPair (runStart + j, j);
+
         for (int j = 0; j < last; ++j)
-            finish (runStart + j, j);
+            limitFrame (runStart + j, j);
 
         if (loudnessMoved)
             dc.snapToZero();
 
-        finish (runStart + last, last);
+        limitFrame (runStart + last, last);
 
-        for (int j = 0; j < length; ++j)
-            deliver (runStart + j, j);
+        for (int j = 0; j < length; j += 2)
+            deliverPair (runStart + j, j, j < last);
+
         runStart += length;
     }
+
+    // The pairs' lanes folded into one frame's.
+    const auto fold = [] (Lanes pairs, auto pick)
+    {
+        return pick (pairs, __builtin_shuffle (pairs, LaneMask { 2, 3, 2, 3 }));
+    };
+
+    minGains = fold (minGains, [] (Lanes a, Lanes b)
+                     {
+                         return minimum (a, b);
+                     });
+    inputPeaks = fold (inputPeaks, [] (Lanes a, Lanes b)
+                       {
+                           return maximum (a, b);
+                       });
+    outputPeaks = fold (outputPeaks, [] (Lanes a, Lanes b)
+                        {
+                            return maximum (a, b);
+                        });
 
     cores.store (0, detector.core (0), cutter.core (0));
 

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dess
 {
 
@@ -23,6 +27,16 @@ using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
 inline Lanes lanes (float left, float right) noexcept { return Lanes { left, right, 0.0f, 0.0f }; }
 
 inline Lanes broadcast (float x) noexcept { return Lanes { x, x, x, x }; }
+
+/** The two floats at p in lanes 0 and 1, 0 in the others: one load. */
+inline Lanes loadTwo (const float* p) noexcept
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<Lanes> (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))));
+#else
+    return Lanes { p[0], p[1], 0.0f, 0.0f };
+#endif
+}
 
 /** Lane by lane: mask ? a : b. */
 inline Lanes select (LaneMask mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }

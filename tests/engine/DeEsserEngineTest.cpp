@@ -370,15 +370,21 @@ TEST (Engine, OneLongBufferEqualsItsChunks)
                                     s.inputDb = 3.0f;
                                 });
 
-    DeEsserEngine whole, chunked;
+    DeEsserEngine whole;
     whole.prepare (rate, 512, 2);
-    chunked.prepare (rate, 512, 2);
-
     const auto a = run (whole, input, settings, 4096);
-    const auto b = run (chunked, input, settings, 512);
 
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
+    // Odd chunks end the loudness follower's 64-sample runs at odd lengths, and
+    // blocks of one leave a single frame per run.
+    for (const int chunk : { 512, 37, 3, 1 })
+    {
+        DeEsserEngine chunked;
+        chunked.prepare (rate, 512, 2);
+        const auto b = run (chunked, input, settings, chunk);
+
+        EXPECT_EQ (a.left, b.left) << "chunks of " << chunk;
+        EXPECT_EQ (a.right, b.right) << "chunks of " << chunk;
+    }
 }
 
 TEST (Engine, NonFiniteInputCountsAsZeroWithoutDisturbingLaterSamples)
