@@ -44,15 +44,14 @@ void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserE
     DeEsserEngine engine;
     engine.prepare (48000.0, blockSize, 2);
 
+    // A set the processor lacks falls back to its widest and says so, rather than
+    // failing the run.
     if (instructions.has_value())
     {
-        if (*instructions > DeEsserEngine::widestInstructions())
-        {
-            state.SkipWithError ("this processor lacks the instruction set");
-            return;
-        }
-
         engine.useInstructions (*instructions);
+
+        if (engine.getInstructions() != *instructions)
+            state.SetLabel ("this processor lacks the set: ran its widest");
     }
 
     DeEsserSettings settings;
