@@ -437,15 +437,23 @@ template <bool stereo, bool retuning>
         return Lanes { row[i], row[i], row[i + 1], row[i + 1] };
     };
 
-    // The cores' loop for a frame: returns the input after the gain, for the follower.
-    const auto take = [&](int i, int j) __attribute__ ((always_inline))
+    // The input made finite (the bypass cross-fade's dry signal) and the input
+    // after the gain, two frames at a time.
+    const auto takePair = [&](int i, int j) __attribute__ ((always_inline))
     {
-        // The input sample, made finite, is the bypass cross-fade's dry signal.
+        const Lanes l = loadTwo (left + i);
+        const Lanes r = stereo ? loadTwo (right + i) : l;
+        const Lanes dry = finiteOrZero (__builtin_shuffle (l, r, LaneMask { 0, 4, 1, 5 }));
+        const Lanes x = dry * planPair (inputGains, i);
+        std::memcpy (drys + 2 * j, &dry, sizeof (dry));
+        std::memcpy (inputs + 2 * j, &x, sizeof (x));
+    };
+
+    const auto takeFrame = [&](int i, int j) __attribute__ ((always_inline))
+    {
         const Lanes dry = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
-        const Lanes x = dry * broadcast (inputGains[i]);
         storeFrame (drys, j, dry);
-        storeFrame (inputs, j, x);
-        return x;
+        storeFrame (inputs, j, dry * broadcast (inputGains[i]));
     };
 
     const auto cut = [&](int i, int j, Lanes x) __attribute__ ((always_inline))
@@ -534,9 +542,15 @@ template <bool stereo, bool retuning>
         planThresholds (runStart, runStart + last);
         auto run = follower.begin();
 
+        for (int j = 0; j < last; j += 2)
+            takePair (runStart + j, j);
+
+        if (length % 2 != 0)
+            takeFrame (runStart + last, last);
+
         for (int j = 0; j < last; ++j)
         {
-            const Lanes x = take (runStart + j, j);
+            const Lanes x = loadFrame (inputs, j);
             run.addWeighted (x);
             cut (runStart + j, j, x);
         }
@@ -544,7 +558,7 @@ template <bool stereo, bool retuning>
         // The run's last sample may complete a block and move the loudness, which
         // this sample's threshold already follows; the DC blocker restarts from
         // silence before it.
-        const Lanes x = take (runStart + last, last);
+        const Lanes x = loadFrame (inputs, last);
         run.addWeighted (x);
         const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
 
