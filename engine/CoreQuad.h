@@ -50,11 +50,24 @@ struct CoreQuad
         storeLane (channel + 2, cutter);
     }
 
+    /** What a step's first half leaves for its second: the high bands, the sums of
+        the two low-pass stages, and the envelopes before and after the step (all
+        before the flush). */
+    struct Advanced
+    {
+        Lanes high, low, previousEnvelope, envelope;
+    };
+
     /** One step of all four cores for the channels' samples x (lanes 0 and 1): the
         detectors at the threshold, then the cutters at the threshold that makes
         their own factor reproduce the detector's gain on their high band. Returns
         the cutters' outputs in lanes 0 and 1; cutterGain() is their reported gain. */
-    Lanes step (Lanes x, float detectorThreshold) noexcept
+    Lanes step (Lanes x, float detectorThreshold) noexcept { return settle (advance (x), detectorThreshold); }
+
+    /** A step's first half: everything that carries state from one sample to the
+        next (the crossover's stages and the envelopes, with the flush). A caller
+        may advance a run of samples and settle them afterwards, in the same order. */
+    Advanced advance (Lanes x) noexcept
     {
         const Lanes one = broadcast (1.0f);
         const Lanes input = __builtin_shuffle (x, LaneMask { 0, 1, 0, 1 });
@@ -63,40 +76,47 @@ struct CoreQuad
         stage1 = stage1 * (one - c) + c * input;
         const Lanes t = input - stage1;
         stage2 = stage2 * (one - c) + c * t;
-        Lanes high = (t - stage2) * hfGain;
+        const Lanes high = (t - stage2) * hfGain;
 
         // The cutter's threshold comes from its envelope as it stood before this step.
         const Lanes previousEnvelope = envelope;
         envelope = select (envelope < high, envelope + (high - envelope) * attack, envelope * release);
+        const Advanced advanced { high, stage1 + stage2, previousEnvelope, envelope };
 
-        constexpr float quiet = floatBoundAbove (1.0e-10);
+        // Silence brings every state value to exactly 0.
         const Lanes flushBelow = broadcast (quiet);
-        const LaneMask quietEnvelope = absolute (envelope) < flushBelow;
+        const LaneMask quietFilter = absolute (stage1) < flushBelow;
+        stage1 = select (quietFilter, broadcast (0.0f), stage1);
+        stage2 = select (quietFilter, broadcast (0.0f), stage2);
+        envelope = select (absolute (envelope) < flushBelow, broadcast (0.0f), envelope);
+        return advanced;
+    }
+
+    /** A step's second half: the gains and the output. Carries no state. */
+    Lanes settle (const Advanced& advanced, float detectorThreshold) noexcept
+    {
+        const Lanes one = broadcast (1.0f);
+        const Lanes envelopeNow = advanced.envelope;
+        const LaneMask quietEnvelope = absolute (envelopeNow) < broadcast (quiet);
 
         // Detector lanes: the gain as their step reports it, after the flush.
         const Lanes detectorThresholds = broadcast (detectorThreshold);
-        Lanes detectorGain = select (detectorThresholds < envelope, detectorThresholds / envelope, one);
+        Lanes detectorGain = select (detectorThresholds < envelopeNow, detectorThresholds / envelopeNow, one);
         detectorGain = select (quietEnvelope, one, detectorGain);
 
         // Cutter lanes: each channel's detector gain moved across to its cutter.
         const Lanes matchedGain = __builtin_shuffle (detectorGain, LaneMask { 0, 1, 0, 1 });
-        const Lanes matching = maximum (previousEnvelope * matchedGain, broadcast (1.0e-12f));
-        const Lanes cutterThresholds = select ((previousEnvelope > broadcast (1.0e-9f)) & (matchedGain < one), matching, broadcast (1.0e9f));
+        const Lanes matching = maximum (advanced.previousEnvelope * matchedGain, broadcast (1.0e-12f));
+        const Lanes cutterThresholds = select ((advanced.previousEnvelope > broadcast (1.0e-9f)) & (matchedGain < one), matching, broadcast (1.0e9f));
 
         threshold = __builtin_shuffle (detectorThresholds, cutterThresholds, LaneMask { 0, 1, 6, 7 });
 
-        const LaneMask cutting = threshold < envelope;
-        gain = select (cutting, threshold / envelope, one);
-        high = select (cutting, high * gain, high);
+        const LaneMask cutting = threshold < envelopeNow;
+        gain = select (cutting, threshold / envelopeNow, one);
+        const Lanes high = select (cutting, advanced.high * gain, advanced.high);
+        const Lanes y = high + advanced.low;
 
-        const Lanes y = high + (stage1 + stage2);
-
-        // Silence brings every state value to exactly 0. After a flush the step
-        // reports a gain of 1: its thresholds are never negative.
-        const LaneMask quietFilter = absolute (stage1) < flushBelow;
-        stage1 = select (quietFilter, broadcast (0.0f), stage1);
-        stage2 = select (quietFilter, broadcast (0.0f), stage2);
-        envelope = select (quietEnvelope, broadcast (0.0f), envelope);
+        // After a flush the step reports a gain of 1: its thresholds are never negative.
         gain = select (quietEnvelope, one, gain);
 
         return __builtin_shuffle (y, LaneMask { 2, 3, 2, 3 });
@@ -106,6 +126,8 @@ struct CoreQuad
     Lanes cutterGain() const noexcept { return __builtin_shuffle (gain, LaneMask { 2, 3, 2, 3 }); }
 
 private:
+    static constexpr float quiet = floatBoundAbove (1.0e-10);
+
     static Lanes quad (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2],
                        float DeEsserProcessor::*field) noexcept
     {

@@ -456,7 +456,11 @@ template <bool stereo, bool retuning>
         storeFrame (inputs, j, dry * broadcast (inputGains[i]));
     };
 
-    const auto cut = [&](int i, int j, Lanes x) __attribute__ ((always_inline))
+    // The cores' first half, which carries their state, frame by frame beside the
+    // follower's filters; their second half, the gains, for the run afterwards.
+    CoreQuad::Advanced advanced[runLength];
+
+    const auto advance = [&](int i, int j, Lanes x) __attribute__ ((always_inline))
     {
         if constexpr (retuning)
         {
@@ -464,7 +468,12 @@ template <bool stereo, bool retuning>
             cores.loadCoefficients (detectors, cutters);
         }
 
-        storeFrame (cored, j, cores.step (x, thresholds[i]));
+        advanced[j] = cores.advance (x);
+    };
+
+    const auto settle = [&](int i, int j) __attribute__ ((always_inline))
+    {
+        storeFrame (cored, j, cores.settle (advanced[j], thresholds[i]));
         storeFrame (cutterGains, j, cores.cutterGain());
     };
 
@@ -536,10 +545,8 @@ template <bool stereo, bool retuning>
     for (int runStart = 0; runStart < n;)
     {
         // A run ends where the follower completes a block (or with the samples).
-        // The thresholds up to the run's last sample are known before it starts.
         const int length = std::min (n - runStart, follower.samplesToBlockEnd());
         const int last = length - 1;
-        planThresholds (runStart, runStart + last);
         auto run = follower.begin();
 
         for (int j = 0; j < last; j += 2)
@@ -548,25 +555,26 @@ template <bool stereo, bool retuning>
         if (length % 2 != 0)
             takeFrame (runStart + last, last);
 
-        for (int j = 0; j < last; ++j)
+        for (int j = 0; j < length; ++j)
         {
             const Lanes x = loadFrame (inputs, j);
             run.addWeighted (x);
-            cut (runStart + j, j, x);
+            advance (runStart + j, j, x);
         }
 
         // The run's last sample may complete a block and move the loudness, which
-        // this sample's threshold already follows; the DC blocker restarts from
+        // that sample's threshold already follows; the DC blocker restarts from
         // silence before it.
-        const Lanes x = loadFrame (inputs, last);
-        run.addWeighted (x);
         const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
+        planThresholds (runStart, runStart + last);
 
         if (loudnessMoved)
             takeLoudness();
 
         planThresholds (runStart + last, runStart + length);
-        cut (runStart + last, last, x);
+
+        for (int j = 0; j < length; ++j)
+            settle (runStart + j, j);
 
         // An odd run's last pair is completed by a silent frame that the cores left
         // at full gain: it moves no meter and is never written out.
