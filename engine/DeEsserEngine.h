@@ -87,16 +87,14 @@ private:
     void setCrossover (float hz) noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
-    // The block runs in two passes. First the controls that do not depend on the
+    // The block runs in passes. First the controls that do not depend on the
     // signal (smoothed settings, depth floor, gains), written to the plan; then the
     // samples, one follower block (64 samples) at a time, both channels side by
-    // side: a first loop through input gain, the loudness follower and the cores, a
-    // second through mix, DC blocker, listen, output gain, limiter and bypass
-    // cross-fade. The follower's weighting filters run in the same loop as the
-    // cores so that their long recurrences overlap; the threshold, which depends
-    // on the loudness, is planned one follower block at a time, between the
-    // blocks. Keeping the maths library's calls out of the loops keeps the
-    // filters' and cores' state in registers.
+    // side, in loops cut at the recurrences: input; follower filters with the
+    // state-carrying half of the cores; thresholds (which follow the loudness) and
+    // the cores' gains; mix; DC blocker and limiter; cross-fade and output. The
+    // stateless parts take two frames per vector. Keeping the maths library's calls
+    // out of the loops keeps the filters' and cores' state in registers.
     void planControls (int numSamples, bool retuning) noexcept;
     void planThresholds (int from, int to) noexcept;
     void takeLoudness() noexcept;
