@@ -400,13 +400,13 @@ template <bool stereo, bool retuning>
     Lanes minGains = one;
     Lanes inputPeaks {}, outputPeaks {};
 
-    // Each follower run goes through the same samples several times. First through
-    // the input gain, the loudness follower and the cores, frame by frame: their
-    // state runs from one frame to the next. What follows the cores is mostly
-    // without state, and runs two frames side by side in one vector (left and right
-    // of one frame, then of the next); only the DC blocker and the limiter go frame
-    // by frame, in a loop of their own. Each frame's path from input to output is
-    // long: split up, the processor overlaps many more frames of each part.
+    // Each follower run goes through the same frames in several loops, cut where
+    // state runs from one frame to the next: the input; the follower's filters beside
+    // the cores' state-carrying half; the cores' gains; depth and mix; the DC blocker
+    // and the limiter; the cross-fade and the output. The loops without state take
+    // two frames side by side in one vector (left and right of one frame, then of the
+    // next). Each frame's path from input to output is long: split up, the processor
+    // overlaps many more frames of each part.
     constexpr int runLength = LevelFollower::blockLength;
 
     // Frame j's left and right at [2j] and [2j + 1]; one frame more for a run of
@@ -422,6 +422,11 @@ template <bool stereo, bool retuning>
     const auto loadFrame = [](const float* pairs, int j) __attribute__ ((always_inline))
     {
         return loadTwo (pairs + 2 * j);
+    };
+
+    const auto storePair = [](float* pairs, int j, Lanes value) __attribute__ ((always_inline))
+    {
+        std::memcpy (pairs + 2 * j, &value, sizeof (value));
     };
 
     const auto loadPair = [](const float* pairs, int j) __attribute__ ((always_inline))
@@ -445,8 +450,8 @@ template <bool stereo, bool retuning>
         const Lanes r = stereo ? loadTwo (right + i) : l;
         const Lanes dry = finiteOrZero (__builtin_shuffle (l, r, LaneMask { 0, 4, 1, 5 }));
         const Lanes x = dry * planPair (inputGains, i);
-        std::memcpy (drys + 2 * j, &dry, sizeof (dry));
-        std::memcpy (inputs + 2 * j, &x, sizeof (x));
+        storePair (drys, j, dry);
+        storePair (inputs, j, x);
     };
 
     const auto takeFrame = [&](int i, int j) __attribute__ ((always_inline))
@@ -493,7 +498,7 @@ template <bool stereo, bool retuning>
         if constexpr (! stereo)
             out = __builtin_shuffle (out, LaneMask { 0, 0, 2, 2 });
 
-        std::memcpy (mixed + 2 * j, &out, sizeof (out));
+        storePair (mixed, j, out);
     };
 
     // DC blocker, listen, output gain and limiter, frame by frame.
@@ -603,24 +608,15 @@ template <bool stereo, bool retuning>
         runStart += length;
     }
 
-    // The pairs' lanes folded into one frame's.
-    const auto fold = [] (Lanes pairs, auto pick)
+    // The pairs' second frames folded into their first.
+    const auto secondFrames = [] (Lanes pairs)
     {
-        return pick (pairs, __builtin_shuffle (pairs, LaneMask { 2, 3, 2, 3 }));
+        return __builtin_shuffle (pairs, LaneMask { 2, 3, 2, 3 });
     };
 
-    minGains = fold (minGains, [] (Lanes a, Lanes b)
-                     {
-                         return minimum (a, b);
-                     });
-    inputPeaks = fold (inputPeaks, [] (Lanes a, Lanes b)
-                       {
-                           return maximum (a, b);
-                       });
-    outputPeaks = fold (outputPeaks, [] (Lanes a, Lanes b)
-                        {
-                            return maximum (a, b);
-                        });
+    minGains = minimum (minGains, secondFrames (minGains));
+    inputPeaks = maximum (inputPeaks, secondFrames (inputPeaks));
+    outputPeaks = maximum (outputPeaks, secondFrames (outputPeaks));
 
     cores.store (0, detector.core (0), cutter.core (0));
 

@@ -103,7 +103,6 @@ public:
     }
 
     bool completedBlock() const noexcept { return completed; }
-    bool isWeighted() const noexcept { return weighted; }
 
     double getShortMean() const noexcept { return shortMean; }
     double getShortWindow() const noexcept { return shortWindow; }
