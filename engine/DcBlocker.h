@@ -23,7 +23,7 @@ public:
 
     void reset() noexcept { state = Lanes {}; }
 
-    Lanes process (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes process (Lanes x) noexcept
     {
         const Lanes v = gain * (x - state);
         const Lanes y = v + state;

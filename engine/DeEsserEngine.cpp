@@ -400,19 +400,33 @@ template <bool stereo, bool retuning>
     Lanes minGains = one;
     Lanes inputPeaks {}, outputPeaks {};
 
-    // Each follower run goes through the same frames in several loops, cut where
-    // state runs from one frame to the next: the input; the follower's filters beside
-    // the cores' state-carrying half; the cores' gains; depth and mix; the DC blocker
-    // and the limiter; the cross-fade and the output. The loops without state take
-    // two frames side by side in one vector (left and right of one frame, then of the
-    // next). Each frame's path from input to output is long: split up, the processor
-    // overlaps many more frames of each part.
-    constexpr int runLength = LevelFollower::blockLength;
+    // The frames go in runs, each through several loops, cut where state runs from
+    // one frame to the next: the input; the follower's filters beside the cores'
+    // state-carrying half; the cores' gains; depth and mix; the DC blocker and the
+    // limiter; the cross-fade and the output. The loops without state take two frames
+    // side by side in one vector (left and right of one frame, then of the next).
+    // Each frame's path from input to output is long: split up, the processor
+    // overlaps many more frames of each part. The DC blocker and limiter of a run go
+    // through the next run's follower loop: the two carry independent state, and side
+    // by side each hides the other's latency. So a run is delivered one run late, and
+    // the last after the loop. A run ends where the follower completes a block, and
+    // after half a block at most, so that a block of 64 frames has two runs to overlap.
+    constexpr int runLength = LevelFollower::blockLength / 2;
 
     // Frame j's left and right at [2j] and [2j + 1]; one frame more for a run of
-    // odd length, whose last pair then has a neutral second frame.
-    float drys[2 * runLength + 2], inputs[2 * runLength + 2], cored[2 * runLength + 2];
+    // odd length, whose last pair then has a neutral second frame. The input and the
+    // dry signal are kept for two runs: the one being taken and the one still on its
+    // way to the output.
+    float dryRuns[2][2 * runLength + 2], inputRuns[2][2 * runLength + 2], cored[2 * runLength + 2];
     float cutterGains[2 * runLength + 2], mixed[2 * runLength + 2], limiteds[2 * runLength + 2];
+    float* drys = dryRuns[0];
+    float* inputs = inputRuns[0];
+
+    // The run that waits for its limiter and its output.
+    int pendingStart = 0, pendingLength = 0;
+    bool pendingLoudnessMoved = false;
+    float* pendingInputs = inputRuns[1];
+    float* pendingDrys = dryRuns[1];
 
     const auto storeFrame = [](float* pairs, int j, Lanes value) __attribute__ ((always_inline))
     {
@@ -504,7 +518,7 @@ template <bool stereo, bool retuning>
     // DC blocker, listen, output gain and limiter, frame by frame.
     const auto limitFrame = [&](int i, int j) __attribute__ ((always_inline))
     {
-        const Lanes x = loadFrame (inputs, j);
+        const Lanes x = loadFrame (pendingInputs, j);
         const Lanes out = loadFrame (mixed, j);
         const Lanes z = dc.process (out);
         const float l = listens[i];
@@ -522,7 +536,7 @@ template <bool stereo, bool retuning>
     // Ceiling, bypass cross-fade and the output, two frames at a time.
     const auto deliverPair = [&](int i, int j, bool both) __attribute__ ((always_inline))
     {
-        const Lanes dry = loadPair (drys, j);
+        const Lanes dry = loadPair (pendingDrys, j);
         Lanes limited = loadPair (limiteds, j);
         limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
 
@@ -547,10 +561,28 @@ template <bool stereo, bool retuning>
         outputPeaks = maximum (outputPeaks, absolute (result));
     };
 
+    // The pending run's limiter from frame `from` on, and its output.
+    const auto finishPending = [&](int from) __attribute__ ((always_inline))
+    {
+        const int last = pendingLength - 1;
+
+        for (int j = from; j < last; ++j)
+            limitFrame (pendingStart + j, j);
+
+        // The run's last sample may have completed a follower block and moved the
+        // loudness; the DC blocker restarts from silence before it.
+        if (pendingLoudnessMoved)
+            dc.snapToZero();
+
+        limitFrame (pendingStart + last, last);
+
+        for (int j = 0; j < pendingLength; j += 2)
+            deliverPair (pendingStart + j, j, j < last);
+    };
+
     for (int runStart = 0; runStart < n;)
     {
-        // A run ends where the follower completes a block (or with the samples).
-        const int length = std::min (n - runStart, follower.samplesToBlockEnd());
+        const int length = std::min ({ n - runStart, follower.samplesToBlockEnd(), runLength });
         const int last = length - 1;
         auto run = follower.begin();
 
@@ -560,16 +592,30 @@ template <bool stereo, bool retuning>
         if (length % 2 != 0)
             takeFrame (runStart + last, last);
 
-        for (int j = 0; j < length; ++j)
+        const auto follow = [&](int j) __attribute__ ((always_inline))
         {
             const Lanes x = loadFrame (inputs, j);
             run.addWeighted (x);
             advance (runStart + j, j, x);
+        };
+
+        // The pending run's limiter beside this run's follower, up to its last frame.
+        const int beside = pendingLength > 0 ? std::min (length, pendingLength - 1) : 0;
+
+        for (int j = 0; j < beside; ++j)
+        {
+            follow (j);
+            limitFrame (pendingStart + j, j);
         }
 
+        for (int j = beside; j < length; ++j)
+            follow (j);
+
+        if (pendingLength > 0)
+            finishPending (beside);
+
         // The run's last sample may complete a block and move the loudness, which
-        // that sample's threshold already follows; the DC blocker restarts from
-        // silence before it.
+        // that sample's threshold already follows.
         const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
         planThresholds (runStart, runStart + last);
 
@@ -594,19 +640,16 @@ template <bool stereo, bool retuning>
         for (int j = 0; j < length; j += 2)
             mixPair (runStart + j, j);
 
-        for (int j = 0; j < last; ++j)
-            limitFrame (runStart + j, j);
-
-        if (loudnessMoved)
-            dc.snapToZero();
-
-        limitFrame (runStart + last, last);
-
-        for (int j = 0; j < length; j += 2)
-            deliverPair (runStart + j, j, j < last);
-
+        pendingStart = runStart;
+        pendingLength = length;
+        pendingLoudnessMoved = loudnessMoved;
+        std::swap (inputs, pendingInputs);
+        std::swap (drys, pendingDrys);
         runStart += length;
     }
+
+    if (pendingLength > 0)
+        finishPending (0);
 
     // The pairs' second frames folded into their first.
     const auto secondFrames = [] (Lanes pairs)

@@ -33,7 +33,7 @@ public:
 
     void reset() noexcept { envelope = Lanes {}; }
 
-    Lanes process (Lanes x) noexcept
+    [[gnu::always_inline]] Lanes process (Lanes x) noexcept
     {
         const Lanes level = absolute (x);
         const Lanes factor = select (level > envelope, attack, release);
