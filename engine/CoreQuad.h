@@ -122,6 +122,46 @@ struct CoreQuad
         return __builtin_shuffle (y, LaneMask { 2, 3, 2, 3 });
     }
 
+    /** The outputs and the cutters' reported gains of two steps, side by side: left
+        and right of the first, then of the second. */
+    struct Settled
+    {
+        Lanes output, cutterGain;
+    };
+
+    /** The second half of two steps at once, each lane computing what settle()
+        computes for it. settle() divides twice in all four lanes, but keeps only the
+        detectors' lanes of the first quotient and the cutters' of the second: here
+        each division takes the lanes it keeps from both steps. Leaves the reported
+        thresholds and gains as they were. */
+    Settled settlePair (const Advanced& first, const Advanced& second, float firstThreshold, float secondThreshold) const noexcept
+    {
+        const Lanes one = broadcast (1.0f);
+        const Lanes quietBelow = broadcast (quiet);
+        const LaneMask detectorLanes { 0, 1, 4, 5 };
+        const LaneMask cutterLanes { 2, 3, 6, 7 };
+
+        // The detectors of both steps.
+        const Lanes detectorEnvelopes = __builtin_shuffle (first.envelope, second.envelope, detectorLanes);
+        const Lanes detectorThresholds { firstThreshold, firstThreshold, secondThreshold, secondThreshold };
+        Lanes detectorGains = select (detectorThresholds < detectorEnvelopes, detectorThresholds / detectorEnvelopes, one);
+        detectorGains = select (absolute (detectorEnvelopes) < quietBelow, one, detectorGains);
+
+        // The cutters of both steps, each at its channel's detector gain.
+        const Lanes previousEnvelopes = __builtin_shuffle (first.previousEnvelope, second.previousEnvelope, cutterLanes);
+        const Lanes envelopes = __builtin_shuffle (first.envelope, second.envelope, cutterLanes);
+        const Lanes matching = maximum (previousEnvelopes * detectorGains, broadcast (1.0e-12f));
+        const Lanes thresholds = select ((previousEnvelopes > broadcast (1.0e-9f)) & (detectorGains < one), matching, broadcast (1.0e9f));
+
+        const LaneMask cutting = thresholds < envelopes;
+        const Lanes gains = select (cutting, thresholds / envelopes, one);
+        const Lanes highs = __builtin_shuffle (first.high, second.high, cutterLanes);
+        const Lanes lows = __builtin_shuffle (first.low, second.low, cutterLanes);
+        const Lanes y = select (cutting, highs * gains, highs) + lows;
+
+        return { y, select (absolute (envelopes) < quietBelow, one, gains) };
+    }
+
     /** The cutters' reported gains in lanes 0 and 1. */
     Lanes cutterGain() const noexcept { return __builtin_shuffle (gain, LaneMask { 2, 3, 2, 3 }); }
 

@@ -490,10 +490,12 @@ template <bool stereo, bool retuning>
         advanced[j] = cores.advance (x);
     };
 
-    const auto settle = [&](int i, int j) __attribute__ ((always_inline))
+    // The cores' gains, two frames at a time; a pair's second frame may be a neutral one.
+    const auto settlePair = [&](int i, int j, const CoreQuad::Advanced& second, float secondThreshold) __attribute__ ((always_inline))
     {
-        storeFrame (cored, j, cores.settle (advanced[j], thresholds[i]));
-        storeFrame (cutterGains, j, cores.cutterGain());
+        const auto settled = cores.settlePair (advanced[j], second, thresholds[i], secondThreshold);
+        storePair (cored, j, settled.output);
+        storePair (cutterGains, j, settled.cutterGain);
     };
 
     // Depth and mix, two frames at a time.
@@ -624,17 +626,17 @@ template <bool stereo, bool retuning>
 
         planThresholds (runStart + last, runStart + length);
 
-        for (int j = 0; j < length; ++j)
-            settle (runStart + j, j);
+        for (int j = 0; j < last; j += 2)
+            settlePair (runStart + j, j, advanced[j + 1], thresholds[runStart + j + 1]);
 
-        // An odd run's last pair is completed by a silent frame that the cores left
+        // An odd run's last pair is completed by a silent frame that the cores leave
         // at full gain: it moves no meter and is never written out.
         if (length % 2 != 0)
         {
-            for (float* pairs : { drys, inputs, cored, limiteds })
-                storeFrame (pairs, length, Lanes {});
+            settlePair (runStart + last, last, CoreQuad::Advanced {}, 0.0f);
 
-            storeFrame (cutterGains, length, one);
+            for (float* pairs : { drys, inputs, limiteds })
+                storeFrame (pairs, length, Lanes {});
         }
 
         for (int j = 0; j < length; j += 2)
@@ -649,7 +651,12 @@ template <bool stereo, bool retuning>
     }
 
     if (pendingLength > 0)
+    {
         finishPending (0);
+
+        // The cores report the thresholds and gains of their last step.
+        cores.settle (advanced[pendingLength - 1], thresholds[pendingStart + pendingLength - 1]);
+    }
 
     // The pairs' second frames folded into their first.
     const auto secondFrames = [] (Lanes pairs)
