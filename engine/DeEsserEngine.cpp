@@ -1,6 +1,7 @@
 #include "engine/DeEsserEngine.h"
 #include "engine/Voicing.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -83,6 +84,7 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     lastThresholdDb = lastDepthAmount = std::numeric_limits<float>::quiet_NaN();
     // One column more, for the second frame of a block's odd last pair.
     plan.setSize (planChannels, maxBlockSize + 1);
+    rowFills.fill ({});
 
     instructions = widestInstructions();
     prepared = true;
@@ -267,49 +269,60 @@ float DeEsserEngine::depthFloor (float amount) noexcept
     return std::pow (10.0f, -24.0f * std::sqrt (juce::jlimit (0.0f, 1.0f, amount)) / 20.0f);
 }
 
-namespace
+void DeEsserEngine::fillRow (const int row, const float value, const int n) noexcept
 {
+    auto& fill = rowFills[static_cast<size_t> (row)];
+    const auto bits = std::bit_cast<std::uint32_t> (value);
+
+    if (fill.length >= n && fill.bits == bits)
+        return;
+
+    juce::FloatVectorOperations::fill (plan.getWritePointer (row), value, n);
+    fill = { bits, n };
+}
 
 /** A smoothed value for every sample: one fill when it is at rest, which is
     exactly what stepping it would give. */
 template <typename Smoothed>
-void planSmoothed (Smoothed& value, float* const out, const int n) noexcept
+void DeEsserEngine::planSmoothed (Smoothed& value, const int row, const int n) noexcept
 {
     if (! value.isSmoothing())
     {
-        juce::FloatVectorOperations::fill (out, value.getTargetValue(), n);
+        fillRow (row, value.getTargetValue(), n);
         return;
     }
+
+    rowFills[static_cast<size_t> (row)].length = 0;
+    float* const out = plan.getWritePointer (row);
 
     for (int i = 0; i < n; ++i)
         out[i] = value.getNextValue();
 }
 
-} // namespace
-
 void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
 {
-    float* const levels = plan.getWritePointer (planLevelDb);
-    float* const depths = plan.getWritePointer (planDepth);
-
     if (retuning)
-        planSmoothed (smoothCrossover, plan.getWritePointer (planCrossover), n);
+        planSmoothed (smoothCrossover, planCrossover, n);
 
     // The threshold's level in dB without the loudness: top - 24 * amount. The
     // amounts pass through the depth row on their way to becoming depth floors.
-    const bool amountMoving = smoothAmount.isSmoothing();
-    planSmoothed (smoothAmount, depths, n);
-    planSmoothed (smoothTopDb, levels, n);
-
-    for (int i = 0; i < n; ++i)
-        levels[i] = levels[i] - 24.0f * depths[i];
-
-    if (! amountMoving && depths[0] == lastDepthAmount)
+    if (! smoothAmount.isSmoothing() && ! smoothTopDb.isSmoothing() && smoothAmount.getTargetValue() == lastDepthAmount)
     {
-        juce::FloatVectorOperations::fill (depths, lastDepthFloor, n);
+        fillRow (planLevelDb, smoothTopDb.getTargetValue() - 24.0f * smoothAmount.getTargetValue(), n);
+        fillRow (planDepth, lastDepthFloor, n);
     }
     else
     {
+        float* const levels = plan.getWritePointer (planLevelDb);
+        float* const depths = plan.getWritePointer (planDepth);
+        planSmoothed (smoothAmount, planDepth, n);
+        planSmoothed (smoothTopDb, planLevelDb, n);
+        rowFills[planLevelDb].length = 0;
+        rowFills[planDepth].length = 0;
+
+        for (int i = 0; i < n; ++i)
+            levels[i] = levels[i] - 24.0f * depths[i];
+
         for (int i = 0; i < n; ++i)
         {
             if (const float a = depths[i]; a != lastDepthAmount)
@@ -322,12 +335,12 @@ void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
         }
     }
 
-    planSmoothed (smoothSpeedDb, plan.getWritePointer (planSpeedDb), n);
-    planSmoothed (smoothMix, plan.getWritePointer (planMix), n);
-    planSmoothed (smoothListen, plan.getWritePointer (planListen), n);
-    planSmoothed (smoothEngaged, plan.getWritePointer (planEngaged), n);
-    planSmoothed (smoothInputGain, plan.getWritePointer (planInputGain), n);
-    planSmoothed (smoothOutputGain, plan.getWritePointer (planOutputGain), n);
+    planSmoothed (smoothSpeedDb, planSpeedDb, n);
+    planSmoothed (smoothMix, planMix, n);
+    planSmoothed (smoothListen, planListen, n);
+    planSmoothed (smoothEngaged, planEngaged, n);
+    planSmoothed (smoothInputGain, planInputGain, n);
+    planSmoothed (smoothOutputGain, planOutputGain, n);
 
     // The rows read two frames at a time end with a copy of their last value.
     for (const auto row : { planDepth, planMix, planEngaged })

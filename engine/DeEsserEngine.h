@@ -9,8 +9,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <complex>
+#include <cstdint>
 
 /** The whole signal path: input gain, loudness-following threshold, two chained
     sibilance cores per channel, depth cap, mix, DC blocker, listen, output gain,
@@ -96,6 +98,9 @@ private:
     // stateless parts take two frames per vector. Keeping the maths library's calls
     // out of the loops keeps the filters' and cores' state in registers.
     void planControls (int numSamples, bool retuning) noexcept;
+    template <typename Smoothed>
+    void planSmoothed (Smoothed& value, int row, int numSamples) noexcept;
+    void fillRow (int row, float value, int numSamples) noexcept;
     void planThresholds (int from, int to) noexcept;
     void takeLoudness() noexcept;
     template <bool stereo, bool retuning>
@@ -164,4 +169,14 @@ private:
     };
 
     juce::AudioBuffer<float> plan;
+
+    // At rest most rows hold one value block after block: how far each row is
+    // known to hold which value (bit for bit) spares writing it again.
+    struct RowFill
+    {
+        std::uint32_t bits = 0;
+        int length = 0;
+    };
+
+    std::array<RowFill, planChannels> rowFills {};
 };
