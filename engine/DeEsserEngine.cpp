@@ -423,8 +423,9 @@ template <bool stereo, bool retuning>
     // through the next run's follower loop: the two carry independent state, and side
     // by side each hides the other's latency. So a run is delivered one run late, and
     // the last after the loop. A run ends where the follower completes a block, and
-    // after half a block at most, so that a block of 64 frames has two runs to overlap.
-    constexpr int runLength = LevelFollower::blockLength / 2;
+    // after 8 frames at most: even a block of 64 frames then has runs to overlap, and
+    // a run's frames stay in the first level of cache between its loops.
+    constexpr int runLength = LevelFollower::blockLength / 8;
 
     // Frame j's left and right at [2j] and [2j + 1]; one frame more for a run of
     // odd length, whose last pair then has a neutral second frame. The input and the
