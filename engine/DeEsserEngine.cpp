@@ -784,9 +784,20 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
     // Without a cut the reduction is 0 dB, never below what the meter holds.
     if (minGain < 1.0f)
     {
-        const auto reduction = static_cast<float> (10.0 * std::log10 (std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20)));
+        const double power = std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20);
+        const float held = reductionDb.load (std::memory_order_relaxed);
 
-        if (reduction < reductionDb.load (std::memory_order_relaxed))
-            reductionDb.store (reduction, std::memory_order_relaxed);
+        // The decibels only fall with the power: while the meter still holds what
+        // this engine stored, a power no lower than that one's cannot go below it,
+        // and the logarithm is spared.
+        if (held != heldReductionDb || power < heldReductionPower)
+        {
+            if (const auto reduction = static_cast<float> (10.0 * std::log10 (power)); reduction < held)
+            {
+                reductionDb.store (reduction, std::memory_order_relaxed);
+                heldReductionDb = reduction;
+                heldReductionPower = power;
+            }
+        }
     }
 }

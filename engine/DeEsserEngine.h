@@ -13,6 +13,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 /** The whole signal path: input gain, loudness-following threshold, two chained
     sibilance cores per channel, depth cap, mix, DC blocker, listen, output gain,
@@ -152,6 +153,10 @@ private:
     // and result of each are kept for as long as the input stays the same.
     float lastThresholdDb = 0.0f, lastThreshold = 1.0f;
     float lastDepthAmount = 0.0f, lastDepthFloor = 1.0f;
+
+    // The reduction this engine last stored in the meter, and the power it came from.
+    float heldReductionDb = std::numeric_limits<float>::quiet_NaN();
+    double heldReductionPower = 0.0;
 
     enum PlanChannel
     {
