@@ -92,12 +92,13 @@ private:
 
     // The block runs in passes. First the controls that do not depend on the
     // signal (smoothed settings, depth floor, gains), written to the plan; then the
-    // samples, one follower block (64 samples) at a time, both channels side by
-    // side, in loops cut at the recurrences: input; follower filters with the
-    // state-carrying half of the cores; thresholds (which follow the loudness) and
-    // the cores' gains; mix; DC blocker and limiter; cross-fade and output. The
-    // stateless parts take two frames per vector. Keeping the maths library's calls
-    // out of the loops keeps the filters' and cores' state in registers.
+    // samples, in short runs, both channels side by side, in loops cut at the
+    // recurrences: input; follower filters with the state-carrying half of the
+    // cores (and the previous run's DC blocker and limiter); thresholds (which
+    // follow the loudness) and the cores' gains; mix; the previous run's
+    // cross-fade and output. The stateless parts take two frames per vector.
+    // Keeping the maths library's calls out of the loops keeps the filters' and
+    // cores' state in registers.
     void planControls (int numSamples, bool retuning) noexcept;
     template <typename Smoothed>
     void planSmoothed (Smoothed& value, int row, int numSamples) noexcept;
