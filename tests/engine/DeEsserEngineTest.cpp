@@ -469,6 +469,47 @@ TEST (Meters, PeaksAndReductionAreGatheredUntilTakenAndClearedByReset)
         EXPECT_EQ (meter->load(), 0.0f);
 }
 
+// The meter held across blocks must read the deepest of the blocks' own readings,
+// bit for bit, however many blocks pass before the editor takes it.
+TEST (Meters, ReductionHeldOverManyBlocksIsTheDeepestOfTheBlocksReadings)
+{
+    const auto input = stereo (sibilantVoice (3.0));
+    const auto settings = with ([] (auto& s)
+                                {
+                                    s.amount = 0.9f;
+                                });
+
+    for (const int blocksPerTake : { 2, 7, 40 })
+    {
+        DeEsserEngine everyBlock, held;
+        everyBlock.prepare (rate, 64, 2);
+        held.prepare (rate, 64, 2);
+
+        auto a = input, b = input;
+        float deepest = 0.0f;
+        int blocks = 0, takesThatCut = 0;
+
+        for (size_t start = 0; start + 64 <= a.left.size(); start += 64)
+        {
+            float* first[] = { a.left.data() + start, a.right.data() + start };
+            float* second[] = { b.left.data() + start, b.right.data() + start };
+            juce::AudioBuffer<float> blockA (first, 2, 64), blockB (second, 2, 64);
+            everyBlock.process (blockA, settings);
+            held.process (blockB, settings);
+            deepest = std::min (deepest, everyBlock.reductionDb.exchange (0.0f));
+
+            if (++blocks % blocksPerTake == 0)
+            {
+                takesThatCut += deepest < 0.0f ? 1 : 0;
+                ASSERT_EQ (held.reductionDb.exchange (0.0f), deepest) << blocksPerTake << " blocks per take, block " << blocks;
+                deepest = 0.0f;
+            }
+        }
+
+        EXPECT_GT (takesThatCut, 2) << blocksPerTake;
+    }
+}
+
 TEST (Meters, ReductionStaysAtZeroWithoutCutAndNeverGoesPastTheDeepestBandCentreValue)
 {
     DeEsserEngine engine;
