@@ -58,13 +58,12 @@ struct CoreQuad
         Lanes high, low, previousEnvelope, envelope;
     };
 
-    /** One step of all four cores for the channels' samples x (lanes 0 and 1): the
-        detectors at the threshold, then the cutters at the threshold that makes
-        their own factor reproduce the detector's gain on their high band. Returns
-        the cutters' outputs in lanes 0 and 1; cutterGain() is their reported gain. */
-    Lanes step (Lanes x, float detectorThreshold) noexcept { return settle (advance (x), detectorThreshold); }
+    /** A step of all four cores for the channels' samples x (lanes 0 and 1) is
+        advance() then settle(): the detectors at the threshold, then the cutters at
+        the threshold that makes their own factor reproduce the detector's gain on
+        their high band.
 
-    /** A step's first half: everything that carries state from one sample to the
+        A step's first half: everything that carries state from one sample to the
         next (the crossover's stages and the envelopes, with the flush). A caller
         may advance a run of samples and settle them afterwards, in the same order. */
     Advanced advance (Lanes x) noexcept
@@ -92,7 +91,8 @@ struct CoreQuad
         return advanced;
     }
 
-    /** A step's second half: the gains and the output. Carries no state. */
+    /** A step's second half: the gains, which it keeps as the reported thresholds
+        and gains, and the cutters' outputs in lanes 0 and 1. Carries no state. */
     Lanes settle (const Advanced& advanced, float detectorThreshold) noexcept
     {
         const Lanes one = broadcast (1.0f);
@@ -161,9 +161,6 @@ struct CoreQuad
 
         return { y, select (absolute (envelopes) < quietBelow, one, gains) };
     }
-
-    /** The cutters' reported gains in lanes 0 and 1. */
-    Lanes cutterGain() const noexcept { return __builtin_shuffle (gain, LaneMask { 2, 3, 2, 3 }); }
 
 private:
     static constexpr float quiet = floatBoundAbove (1.0e-10);
