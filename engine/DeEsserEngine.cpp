@@ -1,4 +1,5 @@
 #include "engine/DeEsserEngine.h"
+#include "engine/ExactExp.h"
 #include "engine/Voicing.h"
 
 #include <bit>
@@ -41,6 +42,10 @@ float decibelsToGain (float dB) noexcept
 DeEsserEngine::Instructions widestInstructionsOfProcessor() noexcept
 {
 #if HUSHLET_ENGINE_WIDE
+    // The thresholds' exponentials on the wider sets take fused multiply-adds too.
+    if (! __builtin_cpu_supports ("fma"))
+        return DeEsserEngine::Instructions::baseline;
+
     if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
         return DeEsserEngine::Instructions::avx512;
 
@@ -295,8 +300,13 @@ void DeEsserEngine::planSmoothed (Smoothed& value, const int row, const int n) n
     rowFills[static_cast<size_t> (row)].length = 0;
     float* const out = plan.getWritePointer (row);
 
+    // Stepped in a local copy, kept in registers (the row could alias the member).
+    auto stepped = value;
+
     for (int i = 0; i < n; ++i)
-        out[i] = value.getNextValue();
+        out[i] = stepped.getNextValue();
+
+    value = stepped;
 }
 
 void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
@@ -347,24 +357,52 @@ void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
         plan.setSample (row, n, plan.getSample (row, n - 1));
 }
 
-void DeEsserEngine::planThresholds (const int from, const int to) noexcept
+template <typename Store>
+void DeEsserEngine::followLoudness (const int from, const int to, Store&& store) noexcept
 {
     const float* const levels = plan.getReadPointer (planLevelDb);
     const float* const speeds = plan.getReadPointer (planSpeedDb);
-    float* const thresholds = plan.getWritePointer (planThreshold);
+
+    // Stepped in a local copy: the rows written could alias the member, which would
+    // then go through memory on every step.
+    auto loudness = smoothLoudness;
 
     for (int i = from; i < to; ++i)
+        store (i, levels[i] - loudness.getNextValue() + speeds[i]);
+
+    smoothLoudness = loudness;
+}
+
+void DeEsserEngine::planThresholds (const int from, const int to) noexcept
+{
+    float* const thresholds = plan.getWritePointer (planThreshold);
+
+    // The wider sets take a stretch's exponentials a vector at a time.
+    if (instructions != Instructions::baseline && to - from > 1)
     {
-        const float u = smoothLoudness.getNextValue();
+        followLoudness (from, to, [&] (int i, float dB)
+                        {
+                            thresholds[i] = dB * decibelsToExponent;
+                        });
 
-        if (const float dB = levels[i] - u + speeds[i]; dB != lastThresholdDb)
-        {
-            lastThresholdDb = dB;
-            lastThreshold = thresholdGain (dB);
-        }
+        if (instructions == Instructions::avx512)
+            dess::ExactExp::rowAvx512 (thresholds + from, thresholds + from, to - from);
+        else
+            dess::ExactExp::rowAvx2 (thresholds + from, thresholds + from, to - from);
 
-        thresholds[i] = lastThreshold;
+        return;
     }
+
+    followLoudness (from, to, [&] (int i, float dB)
+                    {
+                        if (dB != lastThresholdDb)
+                        {
+                            lastThresholdDb = dB;
+                            lastThreshold = thresholdGain (dB);
+                        }
+
+                        thresholds[i] = lastThreshold;
+                    });
 }
 
 void DeEsserEngine::takeLoudness() noexcept
@@ -596,8 +634,21 @@ template <bool stereo, bool retuning>
             deliverPair (pendingStart + j, j, j < last);
     };
 
+    int thresholdsPlannedTo = 0;
+
     for (int runStart = 0; runStart < n;)
     {
+        // The thresholds follow the loudness, which moves only as a follower block
+        // completes: all of a block's thresholds but that of the frame completing it
+        // are known before the block's first run, and are planned together.
+        if (runStart >= thresholdsPlannedTo)
+        {
+            const int reach = std::min (n - runStart, follower.samplesToBlockEnd());
+            const bool reachesBlockEnd = reach == follower.samplesToBlockEnd();
+            planThresholds (runStart, runStart + reach - (reachesBlockEnd ? 1 : 0));
+            thresholdsPlannedTo = runStart + reach;
+        }
+
         const int length = std::min ({ n - runStart, follower.samplesToBlockEnd(), runLength });
         const int last = length - 1;
         auto run = follower.begin();
@@ -630,15 +681,18 @@ template <bool stereo, bool retuning>
         if (pendingLength > 0)
             finishPending (beside);
 
-        // The run's last sample may complete a block and move the loudness, which
-        // that sample's threshold already follows.
-        const bool loudnessMoved = follower.end (run, length) && follower.getLongWindow() > 0.0;
-        planThresholds (runStart, runStart + last);
+        // The frame completing a follower block may move the loudness, which its own
+        // threshold already follows.
+        const bool completedBlock = follower.end (run, length);
+        const bool loudnessMoved = completedBlock && follower.getLongWindow() > 0.0;
 
-        if (loudnessMoved)
-            takeLoudness();
+        if (completedBlock)
+        {
+            if (loudnessMoved)
+                takeLoudness();
 
-        planThresholds (runStart + last, runStart + length);
+            planThresholds (runStart + last, runStart + length);
+        }
 
         for (int j = 0; j < last; j += 2)
             settlePair (runStart + j, j, advanced[j + 1], thresholds[runStart + j + 1]);

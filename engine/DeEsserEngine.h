@@ -54,7 +54,7 @@ public:
     enum class Instructions
     {
         baseline,
-        avx2,
+        avx2, // with FMA
         avx512
     };
 
@@ -94,15 +94,19 @@ private:
     // signal (smoothed settings, depth floor, gains), written to the plan; then the
     // samples, in short runs, both channels side by side, in loops cut at the
     // recurrences: input; follower filters with the state-carrying half of the
-    // cores (and the previous run's DC blocker and limiter); thresholds (which
-    // follow the loudness) and the cores' gains; mix; the previous run's
-    // cross-fade and output. The stateless parts take two frames per vector.
+    // cores (and the previous run's DC blocker and limiter); the cores' gains; mix;
+    // the previous run's cross-fade and output. The stateless parts take two frames
+    // per vector. The thresholds, which follow the loudness, are planned for a
+    // follower block's frames before its first run, all but the frame that
+    // completes the block, whose threshold follows the loudness that frame moved.
     // Keeping the maths library's calls out of the loops keeps the filters' and
     // cores' state in registers.
     void planControls (int numSamples, bool retuning) noexcept;
     template <typename Smoothed>
     void planSmoothed (Smoothed& value, int row, int numSamples) noexcept;
     void fillRow (int row, float value, int numSamples) noexcept;
+    template <typename Store>
+    void followLoudness (int from, int to, Store&& store) noexcept;
     void planThresholds (int from, int to) noexcept;
     void takeLoudness() noexcept;
     template <bool stereo, bool retuning>

@@ -1,0 +1,168 @@
+#include "engine/ExactExp.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define HUSHLET_EXACT_EXP 1
+#else
+#define HUSHLET_EXACT_EXP 0
+#endif
+
+namespace dess
+{
+
+#if HUSHLET_EXACT_EXP
+namespace
+{
+
+// The library's constants, as bit patterns: 32 / ln 2; 1.5 * 2^52, whose addition
+// rounds to an integer held in the low bits; the cubic's coefficients, scaled for
+// a remainder in units of 1/32.
+constexpr std::uint64_t invLn2ScaledBits = 0x40471547652b82feULL;
+constexpr std::uint64_t shiftBits = 0x4338000000000000ULL;
+constexpr std::uint64_t cubicBits[3] = { 0x3ebc6af84b912394ULL, 0x3f2ebfce50fac4f3ULL, 0x3f962e42ff0c52d6ULL };
+
+// 2^(i/32) for i = 0..31, each less i << 47, so that adding k << 47 for k = i mod 32
+// puts k's high part into the exponent.
+alignas (64) constexpr std::uint64_t table[32] = {
+    0x3ff0000000000000ULL, 0x3fefd9b0d3158574ULL, 0x3fefb5586cf9890fULL, 0x3fef9301d0125b51ULL,
+    0x3fef72b83c7d517bULL, 0x3fef54873168b9aaULL, 0x3fef387a6e756238ULL, 0x3fef1e9df51fdee1ULL,
+    0x3fef06fe0a31b715ULL, 0x3feef1a7373aa9cbULL, 0x3feedea64c123422ULL, 0x3feece086061892dULL,
+    0x3feebfdad5362a27ULL, 0x3feeb42b569d4f82ULL, 0x3feeab07dd485429ULL, 0x3feea47eb03a5585ULL,
+    0x3feea09e667f3bcdULL, 0x3fee9f75e8ec5f74ULL, 0x3feea11473eb0187ULL, 0x3feea589994cce13ULL,
+    0x3feeace5422aa0dbULL, 0x3feeb737b0cdc5e5ULL, 0x3feec49182a3f090ULL, 0x3feed503b23e255dULL,
+    0x3feee89f995ad3adULL, 0x3feeff76f2fb5e47ULL, 0x3fef199bdd85529cULL, 0x3fef3720dcef9069ULL,
+    0x3fef5818dcfba487ULL, 0x3fef7c97337b9b5fULL, 0x3fefa4afa2a490daULL, 0x3fefd0765b6e4540ULL
+};
+
+// The fast path takes |x| < 88: the top 12 bits of x (without the sign) below 88's.
+constexpr int fastTopLimit = 0x42b;
+
+double fromBits (std::uint64_t bits) noexcept
+{
+    return std::bit_cast<double> (bits);
+}
+
+} // namespace
+
+[[gnu::target ("avx2,fma")]] void ExactExp::rowAvx2 (const float* const x, float* const y, const int n) noexcept
+{
+    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
+    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
+    const __m256d c0 = _mm256_set1_pd (fromBits (cubicBits[0]));
+    const __m256d c1 = _mm256_set1_pd (fromBits (cubicBits[1]));
+    const __m256d c2 = _mm256_set1_pd (fromBits (cubicBits[2]));
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256i indexMask = _mm256_set1_epi64x (31);
+    const __m128i topMask = _mm_set1_epi32 (0x7ff);
+    const __m128i topLimit = _mm_set1_epi32 (fastTopLimit - 1);
+
+    for (int i = 0; i < n; i += 4)
+    {
+        const int count = std::min (4, n - i);
+        alignas (16) float in[4] = {};
+        alignas (16) float out[4];
+
+        for (int j = 0; j < count; ++j)
+            in[j] = x[i + j];
+
+        const __m128 xf = _mm_load_ps (in);
+        const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), topMask);
+        const int slow = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (top, topLimit)));
+
+        const __m256d xd = _mm256_cvtps_pd (xf);
+        const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
+        const __m256i k = _mm256_castpd_si256 (shifted);
+        const __m256d kd = _mm256_sub_pd (shifted, shift);
+        const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
+
+        const __m256i fromTable = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), _mm256_and_si256 (k, indexMask), 8);
+        const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
+
+        const __m256d z = _mm256_fmadd_pd (c0, r, c1);
+        const __m256d r2 = _mm256_mul_pd (r, r);
+        const __m256d low = _mm256_fmadd_pd (c2, r, one);
+        const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
+        _mm_store_ps (out, _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s)));
+
+        for (int j = 0; j < count; ++j)
+            y[i + j] = (slow & (1 << j)) != 0 ? std::exp (in[j]) : out[j];
+    }
+}
+
+[[gnu::target ("avx2,fma,avx512f,avx512vl")]] void ExactExp::rowAvx512 (const float* const x, float* const y, const int n) noexcept
+{
+    const __m512d invLn2Scaled = _mm512_set1_pd (fromBits (invLn2ScaledBits));
+    const __m512d shift = _mm512_set1_pd (fromBits (shiftBits));
+    const __m512d c0 = _mm512_set1_pd (fromBits (cubicBits[0]));
+    const __m512d c1 = _mm512_set1_pd (fromBits (cubicBits[1]));
+    const __m512d c2 = _mm512_set1_pd (fromBits (cubicBits[2]));
+    const __m512d one = _mm512_set1_pd (1.0);
+    const __m512i tableLow = _mm512_load_si512 (table);
+    const __m512i tableLowHigh = _mm512_load_si512 (table + 8);
+    const __m512i tableHighLow = _mm512_load_si512 (table + 16);
+    const __m512i tableHigh = _mm512_load_si512 (table + 24);
+    const __m512i upperHalf = _mm512_set1_epi64 (16);
+    const __m256i topMask = _mm256_set1_epi32 (0x7ff);
+    const __m256i topLimit = _mm256_set1_epi32 (fastTopLimit - 1);
+
+    for (int i = 0; i < n; i += 8)
+    {
+        const int count = std::min (8, n - i);
+        const auto lanes = static_cast<__mmask8> ((1u << count) - 1u);
+
+        const __m256 xf = _mm256_maskz_loadu_ps (lanes, x + i);
+        const __m256i top = _mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (xf), 20), topMask);
+        const auto slow = static_cast<unsigned> (_mm256_mask_cmpgt_epi32_mask (lanes, top, topLimit));
+
+        const __m512d xd = _mm512_cvtps_pd (xf);
+        const __m512d shifted = _mm512_fmadd_pd (invLn2Scaled, xd, shift);
+        const __m512i k = _mm512_castpd_si512 (shifted);
+        const __m512d kd = _mm512_sub_pd (shifted, shift);
+        const __m512d r = _mm512_fmsub_pd (invLn2Scaled, xd, kd);
+
+        // The table's 32 entries from four registers: the index's low four bits pick
+        // within a half, its fifth bit picks the half.
+        const __m512i lowerPick = _mm512_permutex2var_epi64 (tableLow, k, tableLowHigh);
+        const __m512i upperPick = _mm512_permutex2var_epi64 (tableHighLow, k, tableHigh);
+        const __m512i fromTable = _mm512_mask_blend_epi64 (_mm512_test_epi64_mask (k, upperHalf), lowerPick, upperPick);
+        const __m512d s = _mm512_castsi512_pd (_mm512_add_epi64 (fromTable, _mm512_slli_epi64 (k, 47)));
+
+        const __m512d z = _mm512_fmadd_pd (c0, r, c1);
+        const __m512d r2 = _mm512_mul_pd (r, r);
+        const __m512d low = _mm512_fmadd_pd (c2, r, one);
+        const __m512d cubic = _mm512_fmadd_pd (z, r2, low);
+        _mm256_mask_storeu_ps (y + i, lanes, _mm512_cvtpd_ps (_mm512_mul_pd (cubic, s)));
+
+        if (slow != 0)
+        {
+            // x may be the row just written: take the inputs from the register.
+            alignas (32) float in[8];
+            _mm256_store_ps (in, xf);
+
+            for (unsigned rest = slow; rest != 0; rest &= rest - 1)
+            {
+                const auto j = std::countr_zero (rest);
+                y[i + j] = std::exp (in[j]);
+            }
+        }
+    }
+}
+#else
+void ExactExp::rowAvx2 (const float* const x, float* const y, const int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        y[i] = std::exp (x[i]);
+}
+
+void ExactExp::rowAvx512 (const float* const x, float* const y, const int n) noexcept
+{
+    rowAvx2 (x, y, n);
+}
+#endif
+
+} // namespace dess
