@@ -47,50 +47,76 @@ double fromBits (std::uint64_t bits) noexcept
     return std::bit_cast<double> (bits);
 }
 
+// Four exponentials; the lanes of `slow` are left to the caller.
+[[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m128 fourAvx2 (const __m128 xf, int& slow) noexcept
+{
+    const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), _mm_set1_epi32 (0x7ff));
+    slow = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (top, _mm_set1_epi32 (fastTopLimit - 1))));
+
+    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
+    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
+    const __m256d xd = _mm256_cvtps_pd (xf);
+    const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
+    const __m256i k = _mm256_castpd_si256 (shifted);
+    const __m256d kd = _mm256_sub_pd (shifted, shift);
+    const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
+
+    // Four loads rather than a gather, which is slow on many processors.
+    alignas (32) std::uint64_t index[4];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_and_si256 (k, _mm256_set1_epi64x (31)));
+    const __m256i fromTable = _mm256_setr_epi64x (static_cast<long long> (table[index[0]]), static_cast<long long> (table[index[1]]),
+                                                  static_cast<long long> (table[index[2]]), static_cast<long long> (table[index[3]]));
+    const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
+
+    const __m256d z = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[0])), r, _mm256_set1_pd (fromBits (cubicBits[1])));
+    const __m256d r2 = _mm256_mul_pd (r, r);
+    const __m256d low = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[2])), r, _mm256_set1_pd (1.0));
+    const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s));
+}
+
+/** The library's own expf for the lanes set in `slow`. */
+void takeSlowLanes (const float* const in, float* const out, unsigned slow) noexcept
+{
+    for (; slow != 0; slow &= slow - 1)
+    {
+        const auto j = std::countr_zero (slow);
+        out[j] = std::exp (in[j]);
+    }
+}
+
 } // namespace
 
 [[gnu::target ("avx2,fma")]] void ExactExp::rowAvx2 (const float* const x, float* const y, const int n) noexcept
 {
-    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
-    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
-    const __m256d c0 = _mm256_set1_pd (fromBits (cubicBits[0]));
-    const __m256d c1 = _mm256_set1_pd (fromBits (cubicBits[1]));
-    const __m256d c2 = _mm256_set1_pd (fromBits (cubicBits[2]));
-    const __m256d one = _mm256_set1_pd (1.0);
-    const __m256i indexMask = _mm256_set1_epi64x (31);
-    const __m128i topMask = _mm_set1_epi32 (0x7ff);
-    const __m128i topLimit = _mm_set1_epi32 (fastTopLimit - 1);
+    int i = 0;
 
-    for (int i = 0; i < n; i += 4)
+    for (; i + 4 <= n; i += 4)
     {
-        const int count = std::min (4, n - i);
+        int slow = 0;
+        const __m128 xf = _mm_loadu_ps (x + i);
+        _mm_storeu_ps (y + i, fourAvx2 (xf, slow));
+
+        if (slow != 0)
+        {
+            // x may be the row just written: take the inputs from the register.
+            alignas (16) float in[4];
+            _mm_store_ps (in, xf);
+            takeSlowLanes (in, y + i, static_cast<unsigned> (slow));
+        }
+    }
+
+    if (i < n)
+    {
+        const int count = n - i;
         alignas (16) float in[4] = {};
         alignas (16) float out[4];
+        std::copy (x + i, x + n, in);
 
-        for (int j = 0; j < count; ++j)
-            in[j] = x[i + j];
-
-        const __m128 xf = _mm_load_ps (in);
-        const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), topMask);
-        const int slow = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (top, topLimit)));
-
-        const __m256d xd = _mm256_cvtps_pd (xf);
-        const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
-        const __m256i k = _mm256_castpd_si256 (shifted);
-        const __m256d kd = _mm256_sub_pd (shifted, shift);
-        const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
-
-        const __m256i fromTable = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), _mm256_and_si256 (k, indexMask), 8);
-        const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
-
-        const __m256d z = _mm256_fmadd_pd (c0, r, c1);
-        const __m256d r2 = _mm256_mul_pd (r, r);
-        const __m256d low = _mm256_fmadd_pd (c2, r, one);
-        const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
-        _mm_store_ps (out, _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s)));
-
-        for (int j = 0; j < count; ++j)
-            y[i + j] = (slow & (1 << j)) != 0 ? std::exp (in[j]) : out[j];
+        int slow = 0;
+        _mm_store_ps (out, fourAvx2 (_mm_load_ps (in), slow));
+        takeSlowLanes (in, out, static_cast<unsigned> (slow) & ((1u << count) - 1u));
+        std::copy (out, out + count, y + i);
     }
 }
 
@@ -143,12 +169,7 @@ double fromBits (std::uint64_t bits) noexcept
             // x may be the row just written: take the inputs from the register.
             alignas (32) float in[8];
             _mm256_store_ps (in, xf);
-
-            for (unsigned rest = slow; rest != 0; rest &= rest - 1)
-            {
-                const auto j = std::countr_zero (rest);
-                y[i + j] = std::exp (in[j]);
-            }
+            takeSlowLanes (in, y + i, slow);
         }
     }
 }
