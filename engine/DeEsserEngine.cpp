@@ -132,7 +132,7 @@ void DeEsserEngine::reset()
     loudnessSeeded = false;
 
     crossoverCache = -1.0f;
-    speedIndex = -1;
+    speedIndex = voiceIndex = -1;
     snapPending = true;
 }
 
@@ -166,12 +166,16 @@ void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
     smoothTopDb.setTargetValue (thresholdTopDb[v]);
     smoothCrossover.setTargetValue (voiceBottomHz[v]);
 
-    const double ratio = std::sqrt (static_cast<double> (voiceTopHz[v]) / static_cast<double> (voiceBottomHz[v]));
-
-    if (ratio != bandRatio)
+    // The band's ratio belongs to the voice: a square root only when the voice changes.
+    if (v != voiceIndex)
     {
-        bandRatio = ratio;
-        crossoverCache = -1.0f;
+        voiceIndex = v;
+
+        if (const double ratio = std::sqrt (static_cast<double> (voiceTopHz[v]) / static_cast<double> (voiceBottomHz[v])); ratio != bandRatio)
+        {
+            bandRatio = ratio;
+            crossoverCache = -1.0f;
+        }
     }
 
     const int s = juce::jlimit (0, 2, settings.speed);

@@ -145,6 +145,7 @@ private:
 
     float crossoverCache = -1.0f;
     int speedIndex = -1;
+    int voiceIndex = -1;
 
     dess::DcBlocker dcBlocker;
     dess::SafetyLimiter limiter;
