@@ -122,53 +122,60 @@ void takeSlowLanes (const float* const in, float* const out, unsigned slow) noex
 
 [[gnu::target ("avx2,fma,avx512f,avx512vl")]] void ExactExp::rowAvx512 (const float* const x, float* const y, const int n) noexcept
 {
-    const __m512d invLn2Scaled = _mm512_set1_pd (fromBits (invLn2ScaledBits));
-    const __m512d shift = _mm512_set1_pd (fromBits (shiftBits));
-    const __m512d c0 = _mm512_set1_pd (fromBits (cubicBits[0]));
-    const __m512d c1 = _mm512_set1_pd (fromBits (cubicBits[1]));
-    const __m512d c2 = _mm512_set1_pd (fromBits (cubicBits[2]));
-    const __m512d one = _mm512_set1_pd (1.0);
-    const __m512i tableLow = _mm512_load_si512 (table);
-    const __m512i tableLowHigh = _mm512_load_si512 (table + 8);
-    const __m512i tableHighLow = _mm512_load_si512 (table + 16);
-    const __m512i tableHigh = _mm512_load_si512 (table + 24);
-    const __m512i upperHalf = _mm512_set1_epi64 (16);
-    const __m256i topMask = _mm256_set1_epi32 (0x7ff);
-    const __m256i topLimit = _mm256_set1_epi32 (fastTopLimit - 1);
+    // 256-bit registers only, four doubles at a time: 512-bit arithmetic would make
+    // some processors lower the clock of the whole core for a while.
+    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
+    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
+    const __m256d c0 = _mm256_set1_pd (fromBits (cubicBits[0]));
+    const __m256d c1 = _mm256_set1_pd (fromBits (cubicBits[1]));
+    const __m256d c2 = _mm256_set1_pd (fromBits (cubicBits[2]));
+    const __m256d one = _mm256_set1_pd (1.0);
+    __m256i quarters[8];
 
-    for (int i = 0; i < n; i += 8)
+    for (int q = 0; q < 8; ++q)
+        quarters[q] = _mm256_load_si256 (reinterpret_cast<const __m256i*> (table + 4 * q));
+
+    const __m256i secondEighth = _mm256_set1_epi64x (8);
+    const __m256i upperHalf = _mm256_set1_epi64x (16);
+    const __m128i topMask = _mm_set1_epi32 (0x7ff);
+    const __m128i topLimit = _mm_set1_epi32 (fastTopLimit - 1);
+
+    for (int i = 0; i < n; i += 4)
     {
-        const int count = std::min (8, n - i);
+        const int count = std::min (4, n - i);
         const auto lanes = static_cast<__mmask8> ((1u << count) - 1u);
 
-        const __m256 xf = _mm256_maskz_loadu_ps (lanes, x + i);
-        const __m256i top = _mm256_and_si256 (_mm256_srli_epi32 (_mm256_castps_si256 (xf), 20), topMask);
-        const auto slow = static_cast<unsigned> (_mm256_mask_cmpgt_epi32_mask (lanes, top, topLimit));
+        const __m128 xf = _mm_maskz_loadu_ps (lanes, x + i);
+        const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), topMask);
+        const auto slow = static_cast<unsigned> (_mm_mask_cmpgt_epi32_mask (lanes, top, topLimit));
 
-        const __m512d xd = _mm512_cvtps_pd (xf);
-        const __m512d shifted = _mm512_fmadd_pd (invLn2Scaled, xd, shift);
-        const __m512i k = _mm512_castpd_si512 (shifted);
-        const __m512d kd = _mm512_sub_pd (shifted, shift);
-        const __m512d r = _mm512_fmsub_pd (invLn2Scaled, xd, kd);
+        const __m256d xd = _mm256_cvtps_pd (xf);
+        const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
+        const __m256i k = _mm256_castpd_si256 (shifted);
+        const __m256d kd = _mm256_sub_pd (shifted, shift);
+        const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
 
-        // The table's 32 entries from four registers: the index's low four bits pick
-        // within a half, its fifth bit picks the half.
-        const __m512i lowerPick = _mm512_permutex2var_epi64 (tableLow, k, tableLowHigh);
-        const __m512i upperPick = _mm512_permutex2var_epi64 (tableHighLow, k, tableHigh);
-        const __m512i fromTable = _mm512_mask_blend_epi64 (_mm512_test_epi64_mask (k, upperHalf), lowerPick, upperPick);
-        const __m512d s = _mm512_castsi512_pd (_mm512_add_epi64 (fromTable, _mm512_slli_epi64 (k, 47)));
+        // The table's 32 entries from eight registers: the index's low three bits pick
+        // within a pair of registers, its fourth and fifth bits pick the pair.
+        const __mmask8 second = _mm256_test_epi64_mask (k, secondEighth);
+        const __m256i first16 = _mm256_mask_blend_epi64 (second, _mm256_permutex2var_epi64 (quarters[0], k, quarters[1]),
+                                                         _mm256_permutex2var_epi64 (quarters[2], k, quarters[3]));
+        const __m256i last16 = _mm256_mask_blend_epi64 (second, _mm256_permutex2var_epi64 (quarters[4], k, quarters[5]),
+                                                        _mm256_permutex2var_epi64 (quarters[6], k, quarters[7]));
+        const __m256i fromTable = _mm256_mask_blend_epi64 (_mm256_test_epi64_mask (k, upperHalf), first16, last16);
+        const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
 
-        const __m512d z = _mm512_fmadd_pd (c0, r, c1);
-        const __m512d r2 = _mm512_mul_pd (r, r);
-        const __m512d low = _mm512_fmadd_pd (c2, r, one);
-        const __m512d cubic = _mm512_fmadd_pd (z, r2, low);
-        _mm256_mask_storeu_ps (y + i, lanes, _mm512_cvtpd_ps (_mm512_mul_pd (cubic, s)));
+        const __m256d z = _mm256_fmadd_pd (c0, r, c1);
+        const __m256d r2 = _mm256_mul_pd (r, r);
+        const __m256d low = _mm256_fmadd_pd (c2, r, one);
+        const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
+        _mm_mask_storeu_ps (y + i, lanes, _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s)));
 
         if (slow != 0)
         {
             // x may be the row just written: take the inputs from the register.
-            alignas (32) float in[8];
-            _mm256_store_ps (in, xf);
+            alignas (16) float in[4];
+            _mm_store_ps (in, xf);
             takeSlowLanes (in, y + i, slow);
         }
     }

@@ -24,7 +24,8 @@ public:
     /** Four at a time: AVX2 and FMA. */
     static void rowAvx2 (const float* x, float* y, int n) noexcept;
 
-    /** Eight at a time: AVX-512 (F and VL). */
+    /** Four at a time with AVX-512's (F and VL) masks and permutes, in 256-bit
+        registers only. */
     static void rowAvx512 (const float* x, float* y, int n) noexcept;
 };
 
