@@ -156,7 +156,8 @@ private:
     float inputDbSet = 0.0f, outputDbSet = 0.0f;
 
     // The threshold and the depth floor each cost an exponential: the last input
-    // and result of each are kept for as long as the input stays the same.
+    // and result of each are kept for as long as the input stays the same (the
+    // threshold's where it is taken one frame at a time).
     float lastThresholdDb = 0.0f, lastThreshold = 1.0f;
     float lastDepthAmount = 0.0f, lastDepthFloor = 1.0f;
 

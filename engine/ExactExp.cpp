@@ -47,32 +47,45 @@ double fromBits (std::uint64_t bits) noexcept
     return std::bit_cast<double> (bits);
 }
 
+// The library's method for four inputs, in two halves around the table: first
+// x * 32/ln 2 = k + r (k in the low bits of `k`, r returned)...
+[[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d reduce (const __m128 xf, __m256i& k) noexcept
+{
+    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
+    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
+    const __m256d xd = _mm256_cvtps_pd (xf);
+    const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
+    k = _mm256_castpd_si256 (shifted);
+    return _mm256_fmsub_pd (invLn2Scaled, xd, _mm256_sub_pd (shifted, shift));
+}
+
+// ...then 2^(k/32) from the table entry for k mod 32, times the cubic in r, and
+// the one rounding to float.
+[[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m128 scale (const __m256d r, const __m256i k, const __m256i fromTable) noexcept
+{
+    const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
+    const __m256d z = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[0])), r, _mm256_set1_pd (fromBits (cubicBits[1])));
+    const __m256d r2 = _mm256_mul_pd (r, r);
+    const __m256d low = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[2])), r, _mm256_set1_pd (1.0));
+    const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s));
+}
+
 // Four exponentials; the lanes of `slow` are left to the caller.
 [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m128 fourAvx2 (const __m128 xf, int& slow) noexcept
 {
     const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), _mm_set1_epi32 (0x7ff));
     slow = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (top, _mm_set1_epi32 (fastTopLimit - 1))));
 
-    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
-    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
-    const __m256d xd = _mm256_cvtps_pd (xf);
-    const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
-    const __m256i k = _mm256_castpd_si256 (shifted);
-    const __m256d kd = _mm256_sub_pd (shifted, shift);
-    const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
+    __m256i k;
+    const __m256d r = reduce (xf, k);
 
     // Four loads rather than a gather, which is slow on many processors.
     alignas (32) std::uint64_t index[4];
     _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_and_si256 (k, _mm256_set1_epi64x (31)));
     const __m256i fromTable = _mm256_setr_epi64x (static_cast<long long> (table[index[0]]), static_cast<long long> (table[index[1]]),
                                                   static_cast<long long> (table[index[2]]), static_cast<long long> (table[index[3]]));
-    const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
-
-    const __m256d z = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[0])), r, _mm256_set1_pd (fromBits (cubicBits[1])));
-    const __m256d r2 = _mm256_mul_pd (r, r);
-    const __m256d low = _mm256_fmadd_pd (_mm256_set1_pd (fromBits (cubicBits[2])), r, _mm256_set1_pd (1.0));
-    const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
-    return _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s));
+    return scale (r, k, fromTable);
 }
 
 /** The library's own expf for the lanes set in `slow`. */
@@ -124,12 +137,6 @@ void takeSlowLanes (const float* const in, float* const out, unsigned slow) noex
 {
     // 256-bit registers only, four doubles at a time: 512-bit arithmetic would make
     // some processors lower the clock of the whole core for a while.
-    const __m256d invLn2Scaled = _mm256_set1_pd (fromBits (invLn2ScaledBits));
-    const __m256d shift = _mm256_set1_pd (fromBits (shiftBits));
-    const __m256d c0 = _mm256_set1_pd (fromBits (cubicBits[0]));
-    const __m256d c1 = _mm256_set1_pd (fromBits (cubicBits[1]));
-    const __m256d c2 = _mm256_set1_pd (fromBits (cubicBits[2]));
-    const __m256d one = _mm256_set1_pd (1.0);
     __m256i quarters[8];
 
     for (int q = 0; q < 8; ++q)
@@ -149,11 +156,8 @@ void takeSlowLanes (const float* const in, float* const out, unsigned slow) noex
         const __m128i top = _mm_and_si128 (_mm_srli_epi32 (_mm_castps_si128 (xf), 20), topMask);
         const auto slow = static_cast<unsigned> (_mm_mask_cmpgt_epi32_mask (lanes, top, topLimit));
 
-        const __m256d xd = _mm256_cvtps_pd (xf);
-        const __m256d shifted = _mm256_fmadd_pd (invLn2Scaled, xd, shift);
-        const __m256i k = _mm256_castpd_si256 (shifted);
-        const __m256d kd = _mm256_sub_pd (shifted, shift);
-        const __m256d r = _mm256_fmsub_pd (invLn2Scaled, xd, kd);
+        __m256i k;
+        const __m256d r = reduce (xf, k);
 
         // The table's 32 entries from eight registers: the index's low three bits pick
         // within a pair of registers, its fourth and fifth bits pick the pair.
@@ -163,13 +167,7 @@ void takeSlowLanes (const float* const in, float* const out, unsigned slow) noex
         const __m256i last16 = _mm256_mask_blend_epi64 (second, _mm256_permutex2var_epi64 (quarters[4], k, quarters[5]),
                                                         _mm256_permutex2var_epi64 (quarters[6], k, quarters[7]));
         const __m256i fromTable = _mm256_mask_blend_epi64 (_mm256_test_epi64_mask (k, upperHalf), first16, last16);
-        const __m256d s = _mm256_castsi256_pd (_mm256_add_epi64 (fromTable, _mm256_slli_epi64 (k, 47)));
-
-        const __m256d z = _mm256_fmadd_pd (c0, r, c1);
-        const __m256d r2 = _mm256_mul_pd (r, r);
-        const __m256d low = _mm256_fmadd_pd (c2, r, one);
-        const __m256d cubic = _mm256_fmadd_pd (z, r2, low);
-        _mm_mask_storeu_ps (y + i, lanes, _mm256_cvtpd_ps (_mm256_mul_pd (cubic, s)));
+        _mm_mask_storeu_ps (y + i, lanes, scale (r, k, fromTable));
 
         if (slow != 0)
         {
