@@ -147,6 +147,7 @@ void DeEsserEngine::process (juce::AudioBuffer<float>& buffer, const DeEsserSett
     // Only the channels we process are referred to, so the chunk never needs heap
     // space for its channel list.
     const int channels = std::min (buffer.getNumChannels(), numChannels);
+    lastCallMinGain = 1.0f;
 
     for (int start = 0; start < numSamples; start += maxBlockSize)
     {
@@ -154,6 +155,16 @@ void DeEsserEngine::process (juce::AudioBuffer<float>& buffer, const DeEsserSett
                                         std::min (maxBlockSize, numSamples - start));
         runBlock (chunk, settings);
     }
+}
+
+double DeEsserEngine::reductionPower (float minGain) const noexcept
+{
+    return std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20);
+}
+
+float DeEsserEngine::getLastReductionDb() const noexcept
+{
+    return lastCallMinGain < 1.0f ? static_cast<float> (10.0 * std::log10 (reductionPower (lastCallMinGain))) : 0.0f;
 }
 
 void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
@@ -839,10 +850,12 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
     const float minGain = ch == 2 ? processSamples<true> (left, buffer.getWritePointer (1), n, retuning)
                                   : processSamples<false> (left, left, n, retuning);
 
+    lastCallMinGain = std::min (lastCallMinGain, minGain);
+
     // Without a cut the reduction is 0 dB, never below what the meter holds.
     if (minGain < 1.0f)
     {
-        const double power = std::max (std::norm (1.0 - (1.0 - static_cast<double> (minGain)) * centreResponse), 1.0e-20);
+        const double power = reductionPower (minGain);
         const float held = reductionDb.load (std::memory_order_relaxed);
 
         // The decibels only fall with the power: while the meter still holds what

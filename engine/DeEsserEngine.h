@@ -66,6 +66,12 @@ public:
     void useInstructions (Instructions wanted) noexcept;
     Instructions getInstructions() const noexcept { return instructions; }
 
+    /** The deepest band-centre gain change of the last process() call in dB (at
+        most 0): for hosts that show the reduction without the window. Read it on
+        the audio thread, after process(); unlike the meter values it is nobody's
+        to take. */
+    float getLastReductionDb() const noexcept;
+
     /** The cutter's high-band response at the centre of the voice band. */
     std::complex<double> getCentreResponse() const noexcept { return centreResponse; }
 
@@ -88,6 +94,8 @@ private:
     void runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept;
     void setTargets (const DeEsserSettings& settings) noexcept;
     void setCrossover (float hz) noexcept;
+    // The band-centre power ratio a cutter gain gives (never 0, so it has a logarithm).
+    double reductionPower (float minGain) const noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
     // The block runs in passes. First the controls that do not depend on the
@@ -160,6 +168,9 @@ private:
     // threshold's where it is taken one frame at a time).
     float lastThresholdDb = 0.0f, lastThreshold = 1.0f;
     float lastDepthAmount = 0.0f, lastDepthFloor = 1.0f;
+
+    // The lowest cutter gain of the last process() call.
+    float lastCallMinGain = 1.0f;
 
     // The reduction this engine last stored in the meter, and the power it came from.
     float heldReductionDb = std::numeric_limits<float>::quiet_NaN();
