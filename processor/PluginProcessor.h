@@ -53,6 +53,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Restores a state document as setStateInformation() does; false, and
+        nothing changed, for data that is not a state of this plug-in. */
+    bool restoreStateDocument (const void* data, int sizeInBytes);
+
     //==============================================================================
     /** The control values for the next block, from the raw parameter values. Cheap
         and lock-free: a handful of atomic loads. */

@@ -63,6 +63,28 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     return false;
 }
 
+/** Values a host sets through LV2 control ports reach the parameters at once but
+    the framework's tree only when a listener next runs; what is stored takes the
+    parameters' own values. Entries that already agree are left as they are. */
+void takeCurrentValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+    for (auto child : state)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        if (auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString()))
+        {
+            const float current = parameter->convertFrom0to1 (parameter->getValue());
+
+            if (static_cast<float> (child.getProperty (valueProperty)) != current)
+                child.setProperty (valueProperty, current, nullptr);
+        }
+    }
+}
+
 juce::uint32 programOrZero (int program)
 {
     return static_cast<size_t> (static_cast<unsigned> (program)) < DESSPresets::all().size()
@@ -82,6 +104,7 @@ void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
         state = parameters.copyState();
     }
 
+    takeCurrentValues (state, parameters);
     state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
     state.appendChild (writeCompare(), nullptr);
 
@@ -91,20 +114,25 @@ void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreStateDocument (data, sizeInBytes);
+}
+
+bool DESSProcessor::restoreStateDocument (const void* data, int sizeInBytes)
+{
     // Broken UTF-8 and far deeper documents are not ours, and the framework's
     // parser cannot take them safely.
     if (! dess::wrappedXmlIsSafeToParse (data, sizeInBytes, dess::maxDocumentDepth))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()) || repeatsAnAttribute (*xml))
-        return;
+        return false;
 
     auto state = juce::ValueTree::fromXml (*xml);
 
     if (! state.isValid())
-        return;
+        return false;
 
     const int program = state.getProperty (programProperty, 0);
     state.removeProperty (programProperty, nullptr);
@@ -144,6 +172,7 @@ void DESSProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     undoHistory.clear();
     otherStacks = {};
+    return true;
 }
 
 /** The document's parameter entries as the framework expects them: one entry
@@ -234,6 +263,7 @@ std::unique_ptr<juce::XmlElement> DESSProcessor::userPresetXml()
         state = parameters.copyState();
     }
 
+    takeCurrentValues (state, parameters);
     state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
     state.removeChild (state.getChildWithName (MidiLearnManager::mappingsType), nullptr);
     return state.createXml();
