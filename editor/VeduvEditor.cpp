@@ -324,7 +324,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     saveSize.onSave = [this]
     {
-        windowsize::save (productKey, (float) getWidth() / canvasWidth);
+        windowsize::save (productKey, canvasScale());
     };
     ready = true;
 
@@ -411,10 +411,23 @@ void VeduvEditor::toggleListen()
 }
 
 //==============================================================================
+void VeduvEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (veduv::palette().bar);
+}
+
+float VeduvEditor::canvasScale() const
+{
+    return std::min ((float) getWidth() / canvasWidth, (float) getHeight() / canvasHeight);
+}
+
 void VeduvEditor::resized()
 {
-    const float s = (float) getWidth() / canvasWidth;
-    content.setTransform (juce::AffineTransform::scale (s));
+    // Hosts may give the window any shape: the canvas fits both sides and sits
+    // in the middle, the space around it in the backdrop's colour.
+    const float s = canvasScale();
+    content.setTransform (juce::AffineTransform::scale (s).translated (((float) getWidth() - canvasWidth * s) * 0.5f,
+                                                                       ((float) getHeight() - canvasHeight * s) * 0.5f));
     notices.setBounds (getLocalBounds());
 
     if (lookAndFeel != nullptr)
@@ -469,7 +482,7 @@ int VeduvEditor::wantedTimerInterval() const
 
     if (idle)
         rate = 4;
-    else if ((float) getWidth() / canvasWidth * juce::Component::getApproximateScaleFactorForComponent (this) > 1.5f)
+    else if (canvasScale() * juce::Component::getApproximateScaleFactorForComponent (this) > 1.5f)
         rate = 15;
 
     return 1000 / rate;
@@ -1084,7 +1097,7 @@ juce::PopupMenu VeduvEditor::buildSettingsMenu()
 
     juce::PopupMenu sizes;
     sizes.setLookAndFeel (lookAndFeel.get());
-    const float current = (float) getWidth() / canvasWidth;
+    const float current = canvasScale();
 
     for (const float scale : windowsize::scales)
     {

@@ -79,7 +79,8 @@ public:
     };
 
     //==============================================================================
-    void paint (juce::Graphics&) override {}
+    /** Fills the space a window of another shape leaves around the canvas. */
+    void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void visibilityChanged() override;
@@ -93,6 +94,9 @@ public:
     //==============================================================================
     /** Sets the window to scale s of the canvas, s clamped to [0.75, 2.0]. */
     void setScale (float s);
+
+    /** The scale the canvas is drawn at: the largest that fits the window both ways. */
+    float canvasScale() const;
 
     /** Whether a window of scale s fits the user area of the editor's display. */
     bool sizeFits (float s) const;

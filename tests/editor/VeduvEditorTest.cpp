@@ -1,5 +1,6 @@
 #include "editor/VeduvEditor.h"
 #include "editor/WindowSize.h"
+#include "editor/look/Palette.h"
 #include "kit/WidgetTestSupport.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -350,6 +351,45 @@ TEST_F (EditorTest, SetScaleClampsAndKeepsTheAspectRatio)
     EXPECT_FLOAT_EQ (e.lookAndFeel->menuScale, 1.1f);
     e.setScale (2.0f);
     EXPECT_FLOAT_EQ (e.lookAndFeel->menuScale, 1.5f) << "menus stop growing at 150 %";
+}
+
+TEST_F (EditorTest, AnyWindowShapeShowsTheWholeCanvasCentred)
+{
+    auto& e = open();
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    // Wider than the canvas's shape, taller, and the canvas's own shape.
+    const Case cases[] = { { 1200, 775, 775.0f / 600.0f }, { 1000, 800, 1000.0f / 960.0f }, { 960, 900, 1.0f }, { 1440, 900, 1.5f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        e.setSize (c.width, c.height);
+        EXPECT_FLOAT_EQ (e.canvasScale(), c.scale);
+
+        // The canvas is centred: equal margins on both sides of the long axis.
+        const auto canvas = e.getLocalArea (&e.content, e.content.getLocalBounds().toFloat());
+        EXPECT_NEAR (canvas.getX(), (float) c.width - canvas.getRight(), 1.0f);
+        EXPECT_NEAR (canvas.getY(), (float) c.height - canvas.getBottom(), 1.0f);
+        EXPECT_NEAR (canvas.getWidth(), 960.0f * c.scale, 0.01f);
+
+        // Every control lies inside the window.
+        const auto window = e.getLocalBounds().toFloat().expanded (0.01f);
+
+        for (auto* control : e.content.getChildren())
+        {
+            const auto area = e.getLocalArea (control, control->getLocalBounds().toFloat());
+            EXPECT_TRUE (window.contains (area)) << control->getName() << " at " << area.toString();
+        }
+
+        // Around the canvas the window shows the backdrop, not the host's black or garbage.
+        const auto image = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
+        const auto corner = c.width > canvas.getWidth() + 2.0f ? juce::Point<int> (1, c.height / 2) : juce::Point<int> (c.width / 2, 1);
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y), veduv::palette().bar);
+    }
 }
 
 TEST_F (EditorTest, AResizeIsStoredHalfASecondAfterTheLastOne)

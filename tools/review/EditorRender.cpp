@@ -115,6 +115,13 @@ int main (int argc, char** argv)
             ok &= writeReviewPng (snapshot (editor), folder.getChildFile ("editor-" + name + "-motion.png"));
         }
 
+        // Hosts may give the window a shape of their own: the canvas fits and is centred.
+        for (const auto& [width, height] : { std::pair { 1200, 775 }, std::pair { 1000, 800 }, std::pair { 960, 900 } })
+        {
+            editor.setSize (width, height);
+            ok &= writeReviewPng (snapshot (editor), folder.getChildFile ("editor-fit-" + juce::String (width) + "x" + juce::String (height) + ".png"));
+        }
+
         editor.setScale (1.0f);
 
         for (auto* name : { "Podcast voice", "preset 2" })
