@@ -6,6 +6,7 @@
 # Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json). The
 # renderer needs CLI11 and libebur128; its tests espeak-ng and sox (the spoken test
 # phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
+# the LV2 plug-in's tests lilv (to host it) and jalv with a JACK server (a real host);
 # tools/check-format.sh clang-format 14; the peer benchmark (tools/bench-peers.sh and
 # its smoke test) the Calf and LSP LV2 plug-ins it times ours against.
 # Safe to run again: it only calls apt-get when something is missing.
@@ -20,11 +21,12 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libsodium-dev
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth
+    xvfb xauth x11-utils
     python3-pil python3-numpy python3-scipy python3-fonttools python3-shapely
     libcli11-dev libebur128-dev
     espeak-ng sox
     dpkg-dev fakeroot lintian sordi lv2-dev
+    liblilv-dev lilv-utils jalv jackd2 libxtst-dev
     clang-format-14
     calf-plugins lsp-plugins-lv2
 )

@@ -69,8 +69,8 @@ struct HostedFormat
     // use the audio ports declared in the bundle's Turtle files (stereo here).
     bool mustAcceptMono;
 
-    // JUCE's VST3 host lists parameters in the plug-in's order; its LV2 host lists
-    // the port-based "enabled" control first and then the patch parameters sorted by URI.
+    // Both hosts list the parameters in the plug-in's order: JUCE's VST3 host by
+    // their indices, its LV2 host by the control ports' indices.
     bool keepsParameterOrder;
 
     // JUCE's LV2 host always answers 0 (it has no way to ask an LV2 plug-in).
@@ -94,11 +94,12 @@ juce::String vst3ParameterId (const juce::String& pluginParameterId)
     return juce::String (hash);
 }
 
-// JUCE's LV2 wrapper publishes each parameter as the patch property
-// "<plug-in URI>:<id>"; JUCE's LV2 host reports that URI with a "des:" prefix.
+// The LV2 plug-in publishes each parameter as a control port whose symbol is the
+// parameter's id, except the bypass, which is the host's "enabled" switch; JUCE's
+// LV2 host reports a port's symbol with a "sym:" prefix.
 juce::String lv2ParameterId (const juce::String& pluginParameterId)
 {
-    return "des:" + juce::String (HUSHLET_LV2_URI) + ":" + pluginParameterId;
+    return "sym:" + (pluginParameterId == "bypass" ? juce::String ("enabled") : pluginParameterId);
 }
 
 // JUCE's VST3 wrapper adds the program list as a "Program" parameter, and for a
@@ -110,15 +111,21 @@ bool isVst3WrapperParameter (const juce::HostedAudioProcessorParameter& paramete
     return name.startsWith ("MIDI CC ") || name == "Program";
 }
 
-// Every LV2 plug-in made with JUCE has an "enabled" control port, which JUCE's LV2
-// host turns into its bypass parameter.
+// The LV2 plug-in's "enabled" control port, which JUCE's LV2 host turns into its
+// bypass parameter (inverted, so 1 means bypassed as everywhere else).
 bool isLv2EnabledPort (const juce::HostedAudioProcessorParameter& parameter)
 {
     return parameter.getParameterID() == "sym:enabled";
 }
 
 const HostedFormat vst3Format { FormatKind::vst3, "VST3", true, true, true, vst3ParameterId, isVst3WrapperParameter };
-const HostedFormat lv2Format { FormatKind::lv2, "LV2", false, false, false, lv2ParameterId, isLv2EnabledPort };
+// The LV2 plug-in adds nothing to the plug-in's own parameters.
+bool isAddedByTheLv2Plugin (const juce::HostedAudioProcessorParameter&)
+{
+    return false;
+}
+
+const HostedFormat lv2Format { FormatKind::lv2, "LV2", false, true, false, lv2ParameterId, isAddedByTheLv2Plugin };
 
 std::unique_ptr<juce::AudioPluginFormat> makePluginFormat (FormatKind kind)
 {
@@ -389,7 +396,9 @@ TEST_P (HostedPluginTest, ExposesTheEightParametersByNameAndId)
         ASSERT_NE (parameter, nullptr);
         ours.push_back (parameter);
 
-        EXPECT_EQ (parameter->getName (64), juce::String (expected.name));
+        // LV2 hosts show their own switch for the enabled port, under the port's name.
+        const bool isLv2Switch = GetParam().kind == FormatKind::lv2 && juce::String (expected.id) == "bypass";
+        EXPECT_EQ (parameter->getName (64), isLv2Switch ? juce::String ("Enabled") : juce::String (expected.name));
 
         if (GetParam().keepsParameterOrder)
         {

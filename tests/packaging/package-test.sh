@@ -28,8 +28,10 @@ dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' | sed 's
 for path in \
     "/usr/lib/vst3/Hushlet De-Esser.vst3/Contents/x86_64-linux/Hushlet De-Esser.so" \
     "/usr/lib/lv2/Hushlet De-Esser.lv2/manifest.ttl" \
-    "/usr/lib/lv2/Hushlet De-Esser.lv2/dsp.ttl" \
-    "/usr/lib/lv2/Hushlet De-Esser.lv2/libHushlet De-Esser.so" \
+    "/usr/lib/lv2/Hushlet De-Esser.lv2/plugins.ttl" \
+    "/usr/lib/lv2/Hushlet De-Esser.lv2/ui.ttl" \
+    "/usr/lib/lv2/Hushlet De-Esser.lv2/presets.ttl" \
+    "/usr/lib/lv2/Hushlet De-Esser.lv2/hushlet-de-esser.so" \
     "/usr/bin/hushlet-de-esser" \
     "/usr/bin/hushlet-render" \
     "/usr/share/applications/hushlet-de-esser.desktop" \
@@ -78,9 +80,7 @@ fi
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 
-# The LV2 metadata against the LV2 schemas of lv2-dev. JUCE 7.0.5's LV2 wrapper
-# generates a few statements the schemas do not allow; those kinds are known and
-# listed, anything else fails.
+# The LV2 metadata against the LV2 schemas of lv2-dev: no error at all.
 bundle="$root/usr/lib/lv2/Hushlet De-Esser.lv2"
 # The schemas only: other plug-ins installed beside them (the peers the benchmark
 # loads, an installed copy of ours) are not what is checked here.
@@ -88,43 +88,10 @@ mapfile -t schemas < <(dpkg-query -L lv2-dev | grep -E '^/usr/lib/lv2/.*\.ttl$' 
 [ ${#schemas[@]} -gt 20 ] || fail "the LV2 schemas are missing (install lv2-dev)"
 sord_validate "${schemas[@]}" "$bundle"/*.ttl >"$scratch/sord" 2>&1 || true
 
-known_juce_errors=(
-    # The program index JUCE stores in each factory preset's state is not declared.
-    'Use of undefined property|hushlet-de-esser:Program'
-    'has no label|hushlet-de-esser:Program'
-    # Parameter (patch) properties get lv2:portProperty, defined for ports only.
-    'Subject not in domain <http://lv2plug.in/ns/lv2core#Port>|lv2core#portProperty'
-    # doap:maintainer and doap:release on the plug-in, which the schemas type as lv2:Plugin.
-    'Subject not in domain <http://usefulinc.com/ns/doap#Project>|doap#maintainer'
-    'Subject not in domain <http://usefulinc.com/ns/doap#Project>|doap#release'
-    # The UI named as an optional feature and as extension data.
-    'Object not in range <http://lv2plug.in/ns/lv2core#Feature>|hushlet-de-esser:UI'
-    'Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData>|hushlet-de-esser:UI'
-)
-
-# One line per error: the message and the lines that name its statement.
-awk '/^error: / { if (e != "") print e; e = $0; next } /^Found / { next } { e = e "|" $1 } END { if (e != "") print e }' \
-    "$scratch/sord" >"$scratch/sord-errors"
-
-known=0
-while IFS= read -r error; do
-    matched=0
-    for pattern in "${known_juce_errors[@]}"; do
-        message="${pattern%%|*}"
-        subject="${pattern#*|}"
-        if [[ "$error" == *"$message"* && "$error" == *"$subject"* ]]; then
-            matched=1
-            break
-        fi
-    done
-    if [ $matched -eq 1 ]; then
-        known=$((known + 1))
-    else
-        fail "sord_validate: $error"
-    fi
-done <"$scratch/sord-errors"
+if grep -q '^error: ' "$scratch/sord"; then
+    fail "sord_validate: $(grep -A3 '^error: ' "$scratch/sord")"
+fi
 grep '^Found\|^Checked' "$scratch/sord" || true
-echo "sord_validate: $known errors of the known JUCE 7.0.5 kinds, $(( $(wc -l <"$scratch/sord-errors") - known )) others"
 grep -q 'checked [0-9]* restrictions' "$scratch/sord" || fail "sord_validate did not run: $(head -3 "$scratch/sord")"
 
 # The extracted renderer runs and reports the package's version.
