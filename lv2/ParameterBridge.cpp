@@ -37,7 +37,9 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& parameters
 
 void ParameterBridge::takePortValues (const float* const* portData) noexcept
 {
-    const bool adopt = adoptPending.exchange (false, std::memory_order_acq_rel);
+    const auto next = nextBlock.exchange (Next::changesOnly, std::memory_order_acq_rel);
+    const bool adopt = next == Next::adopt;
+    const bool retake = next == Next::retake;
 
     for (int i = 0; i < numControls; ++i)
     {
@@ -50,7 +52,7 @@ void ParameterBridge::takePortValues (const float* const* portData) noexcept
         const float value = *data;
 
         // A port that does not move, or holds no number, leaves the parameter alone.
-        if (! std::isfinite (value) || value == control.seen.load (std::memory_order_relaxed))
+        if (! std::isfinite (value) || (value == control.seen.load (std::memory_order_relaxed) && ! retake))
             continue;
 
         control.seen.store (value, std::memory_order_relaxed);

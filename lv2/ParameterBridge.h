@@ -29,10 +29,17 @@ public:
         port of the table (null where the host connected nothing). */
     void takePortValues (const float* const* portData) noexcept;
 
-    /** Any thread: the next takePortValues() only notes the ports' values as
-        seen, without applying them. A restored state thus keeps its settings
-        until the host moves a port afterwards. */
-    void adoptPortValuesOnNextBlock() noexcept { adoptPending.store (true, std::memory_order_release); }
+    /** After a state of the first release was restored: the next
+        takePortValues() only notes the ports' values as seen, without applying
+        them. That release had no control ports, so a host has none of its values
+        to give back and the state's settings stand until the host moves a port. */
+    void adoptPortValuesOnNextBlock() noexcept { nextBlock.store (Next::adopt, std::memory_order_release); }
+
+    /** After any other state was restored: the next takePortValues() applies
+        every port that differs from its parameter. Hosts restore their port
+        values with the state, so where the two disagree (a state saved before
+        the ports were ever run) the host's values are the ones it shows. */
+    void takePortValuesAgainOnNextBlock() noexcept { nextBlock.store (Next::retake, std::memory_order_release); }
 
     /** Message thread: tells the parameters' listeners of every value a port has
         moved since the last call. */
@@ -60,7 +67,14 @@ private:
     std::unique_ptr<Control[]> controls;
     int numControls = 0;
     std::vector<int> controlOfPort;
-    std::atomic<bool> adoptPending { false };
+    enum class Next
+    {
+        changesOnly,
+        adopt,
+        retake
+    };
+
+    std::atomic<Next> nextBlock { Next::changesOnly };
 };
 
 } // namespace dess::lv2

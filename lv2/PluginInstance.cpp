@@ -284,7 +284,7 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
         return data != nullptr && type == wantedType ? data : nullptr;
     };
 
-    bool found = false, restored = false;
+    bool found = false, restored = false, legacy = false;
     size_t size = 0;
 
     // A factory preset names its program; its port values come from the host.
@@ -295,6 +295,7 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
             int32_t program = 0;
             std::memcpy (&program, data, sizeof (program));
             found = true;
+            legacy = key == legacyProgramKey;
 
             if (program >= 0 && program < processor->getNumPrograms())
             {
@@ -311,10 +312,10 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
         found = true;
         restored = StateText::restore (*processor, static_cast<const char*> (text), size) || restored;
     }
-    else if (const auto* legacy = get (legacyStateKey, atomString, size))
+    else if (const auto* legacyText = get (legacyStateKey, atomString, size))
     {
-        found = true;
-        restored = StateText::restoreLegacy (*processor, static_cast<const char*> (legacy), size) || restored;
+        found = legacy = true;
+        restored = StateText::restoreLegacy (*processor, static_cast<const char*> (legacyText), size) || restored;
     }
 
     if (! found)
@@ -323,8 +324,11 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
     if (! restored)
         return LV2_STATE_ERR_UNKNOWN;
 
-    // The restored settings stand until the host moves a port.
-    bridge->adoptPortValuesOnNextBlock();
+    if (legacy)
+        bridge->adoptPortValuesOnNextBlock();
+    else
+        bridge->takePortValuesAgainOnNextBlock();
+
     return LV2_STATE_SUCCESS;
 }
 

@@ -19,6 +19,7 @@ Port audioPort (PortKind kind, int channel, int numChannels)
     const bool input = kind == PortKind::audioInput;
     Port port;
     port.kind = kind;
+    port.channel = channel;
 
     if (numChannels == 1)
     {

@@ -27,6 +27,8 @@ struct Port
     PortKind kind = PortKind::control;
     juce::String symbol;
     juce::String name;
+    /** The channel of an audio port (0 left or mono, 1 right); -1 otherwise. */
+    int channel = -1;
     /** The processor's parameter index, for control and enabled ports; -1 otherwise. */
     int parameter = -1;
     float minimum = 0.0f;

@@ -18,6 +18,7 @@ const char* const prefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n
                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                             "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -111,7 +112,7 @@ juce::String TurtleWriter::manifest() const
     return text;
 }
 
-juce::String TurtleWriter::portText (const Port& port, int index) const
+juce::String TurtleWriter::portText (const Plugin& plugin, const Port& port, int index) const
 {
     std::vector<juce::String> lines;
     juce::String types;
@@ -133,6 +134,17 @@ juce::String TurtleWriter::portText (const Port& port, int index) const
     lines.push_back ("lv2:index " + juce::String (index));
     lines.push_back ("lv2:symbol " + quoted (port.symbol));
     lines.push_back ("lv2:name " + quoted (port.name));
+
+    // The audio ports in the plug-in's main input and output groups, so hosts
+    // see one stereo (or mono) bus each way rather than loose channels.
+    if (port.isAudio())
+    {
+        const bool input = port.kind == PortKind::audioInput;
+        const char* roles[] = { "pg:left", "pg:right" };
+        lines.push_back ("pg:group " + iri (juce::String (plugin.uri) + (input ? "#input" : "#output")));
+        lines.push_back (juce::String ("lv2:designation ")
+                         + (plugin.ports->getNumChannels() == 1 ? "pg:center" : roles[juce::jlimit (0, 1, port.channel)]));
+    }
 
     if (port.kind == PortKind::midiInput)
     {
@@ -202,7 +214,17 @@ juce::String TurtleWriter::plugins() const
         std::vector<juce::String> ports;
 
         for (int i = 0; i < plugin.ports->size(); ++i)
-            ports.push_back (portText ((*plugin.ports)[i], i));
+            ports.push_back (portText (plugin, (*plugin.ports)[i], i));
+
+        const auto shape = plugin.ports->getNumChannels() == 1 ? "pg:MonoGroup" : "pg:StereoGroup";
+
+        for (const auto* direction : { "input", "output" })
+        {
+            const bool input = juce::String (direction) == "input";
+            text << iri (juce::String (plugin.uri) + "#" + direction) << "\n    a " << (input ? "pg:InputGroup, " : "pg:OutputGroup, ")
+                 << shape << " ;\n    lv2:symbol " << quoted (direction) << " ;\n    rdfs:label "
+                 << quoted (input ? "Input" : "Output") << " .\n\n";
+        }
 
         text << iri (plugin.uri) << "\n"
              << "    a lv2:Plugin, lv2:CompressorPlugin ;\n"
@@ -216,6 +238,8 @@ juce::String TurtleWriter::plugins() const
              << "    opts:supportedOption bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"
              << "    lv2:extensionData state:interface ;\n"
              << "    ui:ui " << iri (uris::ui) << " ;\n"
+             << "    pg:mainInput " << iri (juce::String (plugin.uri) + "#input") << " ;\n"
+             << "    pg:mainOutput " << iri (juce::String (plugin.uri) + "#output") << " ;\n"
              << "    lv2:port " << indexList (ports, " , ") << " .\n\n";
     }
 

@@ -40,7 +40,7 @@ public:
     static juce::String number (float value);
 
 private:
-    juce::String portText (const Port& port, int index) const;
+    juce::String portText (const Plugin& plugin, const Port& port, int index) const;
 
     std::vector<Plugin> described;
     juce::String binary;

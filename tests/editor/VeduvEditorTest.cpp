@@ -361,8 +361,10 @@ TEST_F (EditorTest, AnyWindowShapeShowsTheWholeCanvasCentred)
         int width, height;
         float scale;
     };
-    // Wider than the canvas's shape, taller, and the canvas's own shape.
-    const Case cases[] = { { 1200, 775, 775.0f / 600.0f }, { 1000, 800, 1000.0f / 960.0f }, { 960, 900, 1.0f }, { 1440, 900, 1.5f } };
+    // Taller than the canvas's shape (a little, more, much more), wider, and its own shape.
+    const Case cases[] = {
+        { 1200, 775, 1.25f }, { 1000, 800, 1000.0f / 960.0f }, { 960, 900, 1.0f }, { 1400, 700, 700.0f / 600.0f }, { 1440, 900, 1.5f }
+    };
 
     for (const auto& c : cases)
     {

@@ -396,9 +396,7 @@ TEST_P (HostedPluginTest, ExposesTheEightParametersByNameAndId)
         ASSERT_NE (parameter, nullptr);
         ours.push_back (parameter);
 
-        // LV2 hosts show their own switch for the enabled port, under the port's name.
-        const bool isLv2Switch = GetParam().kind == FormatKind::lv2 && juce::String (expected.id) == "bypass";
-        EXPECT_EQ (parameter->getName (64), isLv2Switch ? juce::String ("Enabled") : juce::String (expected.name));
+        EXPECT_EQ (parameter->getName (64), juce::String (expected.name));
 
         if (GetParam().keepsParameterOrder)
         {

@@ -82,6 +82,25 @@ lv2test::StoredState textState (const char* key, const std::string& text)
     return state;
 }
 
+/** What a host restores with a state: its port values, here taken from the
+    document the state holds (percent, decibels, choice indices, the enabled switch). */
+void setPortsAsTheHostKeptThem (lv2test::Instance& plugin, const std::string& document)
+{
+    const auto xml = documentOf (document);
+    ASSERT_NE (xml, nullptr);
+
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto value = static_cast<float> (param->getDoubleAttribute ("value"));
+
+        if (id == "bypass")
+            plugin.set ("enabled", value > 0.5f ? 0.0f : 1.0f);
+        else
+            plugin.set (id.toRawUTF8(), id == "amount" || id == "mix" ? value * 100.0f : value);
+    }
+}
+
 /** The processor driven directly, block by block, with one parameter set as a
     plug-in format sets its host's value: at the start of a block. */
 juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int changeBlock,
@@ -443,6 +462,7 @@ TEST (Lv2State, RoundTripKeepsSettingsMappingsAndCompareSlots)
 
     auto first = instantiate();
     ASSERT_NE (first, nullptr);
+    setPortsAsTheHostKeptThem (*first, text);
     EXPECT_EQ (first->restore (textState (stateKey, text)), LV2_STATE_SUCCESS);
     first->runSilence();
     const auto saved = first->savedDocument();
@@ -458,6 +478,7 @@ TEST (Lv2State, RoundTripKeepsSettingsMappingsAndCompareSlots)
     // A second instance given that state saves the same document and sounds the same.
     auto second = instantiate();
     ASSERT_NE (second, nullptr);
+    setPortsAsTheHostKeptThem (*second, saved);
     EXPECT_EQ (second->restore (textState (stateKey, saved)), LV2_STATE_SUCCESS);
     second->runSilence();
     EXPECT_EQ (second->savedDocument(), saved);
@@ -466,7 +487,11 @@ TEST (Lv2State, RoundTripKeepsSettingsMappingsAndCompareSlots)
     EXPECT_EQ (firstDifference (renderThroughLv2 (*first, input, 0, nullptr, 0.0f), renderThroughLv2 (*second, input, 0, nullptr, 0.0f)), -1);
 }
 
-TEST (Lv2State, APortMovesItsParameterOnlyWhenThePortChanges)
+// Hosts restore their port values with a state. Where the two disagree (a state
+// saved from an instance that never ran) the host's ports are what it shows, so
+// they win; a state of the first release, which had no control ports, stands
+// until the host moves a port.
+TEST (Lv2State, ARestoredStateAndTheHostsPortsEndUpAgreeing)
 {
     auto plugin = instantiate();
     ASSERT_NE (plugin, nullptr);
@@ -474,23 +499,24 @@ TEST (Lv2State, APortMovesItsParameterOnlyWhenThePortChanges)
     plugin->runSilence();
     EXPECT_FLOAT_EQ (parameterIn (plugin->savedDocument(), "amount"), 0.7f);
 
-    // A restored state stands while the host's port stays where it was...
-    auto document = plugin->savedDocument();
-    const auto xml = documentOf (document);
+    DESSProcessor source;
+    source.parameters.getParameter ("amount")->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     ASSERT_NE (xml, nullptr);
 
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (param->getStringAttribute ("id") == "amount")
-            param->setAttribute ("value", 0.3);
-
     EXPECT_EQ (plugin->restore (textState (stateKey, xml->toString().toStdString())), LV2_STATE_SUCCESS);
+    plugin->runSilence();
+    EXPECT_FLOAT_EQ (parameterIn (plugin->savedDocument(), "amount"), 0.7f);
+
+    EXPECT_EQ (plugin->restore (textState (legacyStateKey, block.toBase64Encoding().toStdString())), LV2_STATE_SUCCESS);
 
     for (int i = 0; i < 10; ++i)
         plugin->runSilence();
 
     EXPECT_FLOAT_EQ (parameterIn (plugin->savedDocument(), "amount"), 0.3f);
 
-    // ...and the host's next move wins.
     plugin->set ("amount", 80.0f);
     plugin->runSilence();
     EXPECT_FLOAT_EQ (parameterIn (plugin->savedDocument(), "amount"), 0.8f);
@@ -705,4 +731,10 @@ TEST (Lv2Midi, ALearnedControllerMovesItsParameterThroughTheAtomPort)
     }
 
     EXPECT_EQ (mix, 0.0f);
+
+    // The host's port has not moved: the controller's value stands.
+    for (int i = 0; i < 10; ++i)
+        plugin->runSilence();
+
+    EXPECT_EQ (parameterIn (plugin->savedDocument(), "mix"), 0.0f);
 }

@@ -91,8 +91,14 @@ public:
             descriptor, pluginUri, HUSHLET_LV2_BUNDLE,
             [] (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
             {
+                // Recorded, and taken into the port as a host does.
                 if (size == sizeof (float) && protocol == 0)
-                    static_cast<HostWindow*> (self)->events.push_back ({ port, "write", *static_cast<const float*> (buffer) });
+                {
+                    auto& host = *static_cast<HostWindow*> (self);
+                    const float value = *static_cast<const float*> (buffer);
+                    host.events.push_back ({ port, "write", value });
+                    host.plugin.setPort (static_cast<int> (port), value);
+                }
             },
             this, &widget, features);
 
@@ -249,11 +255,10 @@ TEST_F (Lv2WindowTest, AClickInTheWindowIsWrittenToTheHostsPortWithTouch)
     EXPECT_EQ (events[1].value, 2.0f);
     EXPECT_EQ (events[2].what, "release");
 
-    // The host has not taken the value yet (this host ignores writes): the port
-    // keeps its old value and the window's choice stands.
+    // The host took the value into its port; the plug-in says nothing more.
     window->events.clear();
     window->pump (200);
-    EXPECT_EQ (plugin->get ("voice"), 1.0f);
+    EXPECT_EQ (plugin->get ("voice"), 2.0f);
     const auto xml = juce::parseXML (plugin->savedDocument());
     ASSERT_NE (xml, nullptr);
 
@@ -302,6 +307,14 @@ TEST_F (Lv2WindowTest, ARestoredStateReachesTheHostsPorts)
     ASSERT_FALSE (events.empty());
     EXPECT_EQ (events.back().what, "write");
     EXPECT_FLOAT_EQ (events.back().value, 30.0f);
+    EXPECT_FLOAT_EQ (plugin->get ("mix"), 30.0f);
+
+    const auto saved = juce::parseXML (plugin->savedDocument());
+    ASSERT_NE (saved, nullptr);
+
+    for (const auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "mix")
+            EXPECT_FLOAT_EQ (static_cast<float> (param->getDoubleAttribute ("value")), 0.3f);
 }
 
 TEST_F (Lv2WindowTest, TheHostResizesTheWindow)
