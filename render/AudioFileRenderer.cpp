@@ -2,11 +2,14 @@
 
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
+#include "render/InputSource.h"
 #include "render/LoudnessMeter.h"
 #include "render/TruncationCheck.h"
+#include "render/WavPipeOutput.h"
 
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -19,11 +22,14 @@ juce::String quoted (const juce::File& file)
     return "\"" + file.getFullPathName() + "\"";
 }
 
-std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+juce::String secondsText (juce::int64 frames, double sampleRate)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
+    return juce::String (static_cast<double> (frames) / sampleRate, 2) + " s";
+}
+
+double decibels (double linear)
+{
+    return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
 }
 
 int chooseBits (const juce::String& type, int requested, int inputBits, juce::StringArray& warnings,
@@ -42,6 +48,10 @@ int chooseBits (const juce::String& type, int requested, int inputBits, juce::St
                   + juce::String (possible.getLast()) + " bits).";
         return requested;
     }
+
+    // MP3 decodes to floating point but carries far less than that; 24 bits hold it.
+    if (inputBits == 0)
+        return possible.contains (24) ? 24 : possible.getLast();
 
     if (possible.contains (inputBits))
         return inputBits;
@@ -125,7 +135,7 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 
 } // namespace
 
-AudioFileRenderer::AudioFileRenderer (const RenderSettings& s) : settings (s) {}
+AudioFileRenderer::AudioFileRenderer (const RenderSettings& s, std::optional<LoudnessTarget> l) : settings (s), loudness (l) {}
 
 int AudioFileRenderer::blockSizeFor (double sampleRate)
 {
@@ -134,10 +144,69 @@ int AudioFileRenderer::blockSizeFor (double sampleRate)
 
 juce::int64 AudioFileRenderer::announcedFrames (const juce::File& input)
 {
-    if (const auto reader = openReader (input))
-        return std::max<juce::int64> (0, reader->lengthInSamples);
+    if (const auto source = InputSource::open (input))
+        return source->estimatedFrames();
     return 0;
 }
+
+namespace
+{
+
+// What one pass over the audio measures besides the loudness.
+struct Statistics
+{
+    double reductionSum = 0.0;
+    juce::int64 blocks = 0, activeBlocks = 0;
+};
+
+// The de-essed audio of the first pass with a loudness target, kept in a
+// temporary file (the input may be a pipe, and decoding it again would cost as
+// much as the first pass) and read back in the same blocks for the second.
+class Spool
+{
+public:
+    explicit Spool (int channels) : numChannels (channels) {}
+
+    bool openedOk() const { return out != nullptr && out->openedOk(); }
+
+    bool add (const juce::AudioBuffer<float>& block, int numSamples)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            if (! out->write (block.getReadPointer (channel), sizeof (float) * static_cast<size_t> (numSamples)))
+                return false;
+        return true;
+    }
+
+    bool rewind()
+    {
+        out->flush();
+
+        if (out->getStatus().failed())
+            return false;
+
+        out.reset();
+        in = file.getFile().createInputStream();
+        return in != nullptr;
+    }
+
+    bool next (juce::AudioBuffer<float>& block, int numSamples)
+    {
+        const auto bytes = static_cast<int> (sizeof (float)) * numSamples;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            if (in->read (block.getWritePointer (channel), bytes) != bytes)
+                return false;
+        return true;
+    }
+
+private:
+    const int numChannels;
+    juce::TemporaryFile file { ".hushlet-spool" };
+    std::unique_ptr<juce::FileOutputStream> out = file.getFile().createOutputStream();
+    std::unique_ptr<juce::FileInputStream> in;
+};
+
+} // namespace
 
 RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress) const
 {
@@ -146,6 +215,11 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     RenderReport report;
     report.input = job.input;
     report.output = job.output;
+    report.inputName = job.fromStandardInput ? juce::String ("-") : job.input.getFullPathName();
+    report.outputName = job.toStandardOutput ? juce::String ("-") : job.output.getFullPathName();
+
+    const auto inputText = job.fromStandardInput ? juce::String ("standard input") : quoted (job.input);
+    const auto outputText = job.toStandardOutput ? juce::String ("standard output") : quoted (job.output);
 
     const auto fail = [&report] (RenderReport::Failure failure, const juce::String& message)
     {
@@ -156,29 +230,48 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     const auto inputFailure = [&] (const juce::String& what)
     {
-        return fail (RenderReport::Failure::input, quoted (job.input) + " " + what);
+        return fail (RenderReport::Failure::input, inputText + " " + what);
     };
 
     //==============================================================================
-    if (! job.input.existsAsFile())
-        return inputFailure ("could not be found.");
+    if (job.skipExisting && ! job.toStandardOutput && job.output.existsAsFile())
+    {
+        report.skipped = true;
+        return report;
+    }
 
-    if (job.input.getSize() == 0)
-        return inputFailure ("is empty.");
+    std::unique_ptr<InputSource> source;
 
-    if (! job.input.hasReadAccess())
-        return inputFailure ("could not be opened for reading.");
+    if (job.fromStandardInput)
+    {
+        source = InputSource::openStandardInput();
 
-    const auto reader = openReader (job.input);
+        if (source == nullptr)
+            return inputFailure ("does not carry a WAV stream (another program can send one, for instance "
+                                 "ffmpeg -i FILE -f wav -).");
+    }
+    else
+    {
+        if (! job.input.existsAsFile())
+            return inputFailure ("could not be found.");
 
-    if (reader == nullptr)
-        return inputFailure ("is not a WAV, AIFF, FLAC or Ogg Vorbis file, or it is damaged.");
+        if (job.input.getSize() == 0)
+            return inputFailure ("is empty.");
 
-    report.inputFormat = AudioFileTypes::idOfFormatName (reader->getFormatName());
-    report.inputBits = static_cast<int> (reader->bitsPerSample);
-    report.sampleRate = reader->sampleRate;
-    report.numChannels = static_cast<int> (reader->numChannels);
-    report.numFrames = reader->lengthInSamples;
+        if (! job.input.hasReadAccess())
+            return inputFailure ("could not be opened for reading.");
+
+        source = InputSource::open (job.input);
+
+        if (source == nullptr)
+            return inputFailure ("is not a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file, or it is damaged.");
+    }
+
+    report.inputFormat = AudioFileTypes::idOfFormatName (source->formatName());
+    report.inputBits = report.inputFormat == "mp3" ? 0 : source->bitsPerSample();
+    report.sampleRate = source->sampleRate();
+    report.numChannels = source->numChannels();
+    report.numFrames = source->announcedFrames();
 
     if (report.numChannels != 1 && report.numChannels != 2)
         return inputFailure ("has " + juce::String (report.numChannels)
@@ -188,22 +281,22 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         return inputFailure ("has a sample rate of " + juce::String (report.sampleRate, 0)
                              + " Hz; sample rates from 8 kHz to 192 kHz can be rendered.");
 
-    if (report.numFrames <= 0)
+    if (report.numFrames == 0)
         return inputFailure ("has no audio in it.");
 
-    if (TruncationCheck::isCutShort (job.input, report.inputFormat))
+    if (! job.fromStandardInput && TruncationCheck::isCutShort (job.input, report.inputFormat))
         return inputFailure ("is cut short or damaged: it holds less audio than its header announces.");
 
     //==============================================================================
     const auto outputFailure = [&] (const juce::String& what)
     {
-        return fail (RenderReport::Failure::output, quoted (job.output) + " " + what);
+        return fail (RenderReport::Failure::output, outputText + " " + what);
     };
 
-    if (isSameFile (job.input, job.output))
+    if (! job.toStandardOutput && isSameFile (job.input, job.output))
         return outputFailure ("is the input file itself; inputs are never overwritten.");
 
-    report.outputFormat = job.format.isNotEmpty() ? job.format : report.inputFormat;
+    report.outputFormat = job.format.isNotEmpty() ? job.format : AudioFileTypes::defaultOutputFor (report.inputFormat);
     auto format = AudioFileTypes::createFormat (report.outputFormat);
 
     juce::String bitsError;
@@ -212,16 +305,30 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     if (bitsError.isNotEmpty())
         return outputFailure ("was not written: " + bitsError);
 
-    PartialFile partial (job.output);
-    auto stream = std::make_unique<juce::FileOutputStream> (partial.file);
+    std::optional<PartialFile> partial;
+    std::unique_ptr<juce::OutputStream> stream;
+    WavPipeOutput* pipeOutput = nullptr;
 
-    if (! stream->openedOk())
-        return outputFailure ("could not be written: " + stream->getStatus().getErrorMessage().trimEnd()
-                              + " (check that the folder exists and is writable).");
+    if (job.toStandardOutput)
+    {
+        auto pipe = std::make_unique<WavPipeOutput> (STDOUT_FILENO);
+        pipeOutput = pipe.get();
+        stream = std::move (pipe);
+    }
+    else
+    {
+        partial.emplace (job.output);
+        auto fileStream = std::make_unique<juce::FileOutputStream> (partial->file);
+
+        if (! fileStream->openedOk())
+            return outputFailure ("could not be written: " + fileStream->getStatus().getErrorMessage().trimEnd()
+                                  + " (check that the folder exists and is writable).");
+        stream = std::move (fileStream);
+    }
 
     // Same type as the input: keep its metadata (a broadcast WAV's time stamp and
     // description, for instance).
-    const auto metadata = report.outputFormat == report.inputFormat ? reader->metadataValues : juce::StringPairArray();
+    const auto metadata = report.outputFormat == report.inputFormat ? source->metadata() : juce::StringPairArray();
     const auto qualityIndex = std::max (0, format->getQualityOptions().indexOf (oggQuality));
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -233,6 +340,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                               + " cannot hold this audio.");
 
     stream.release(); // the writer owns it now
+
+    if (pipeOutput != nullptr
+        && ! pipeOutput->sendHeader (report.numFrames, report.numChannels * report.outputBits / 8))
+        return outputFailure ("could not be written (is the program reading it still there?).");
 
     //==============================================================================
     DESSProcessor processor;
@@ -250,17 +361,41 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     LoudnessMeter loudnessOut (report.numChannels, report.sampleRate);
     juce::AudioBuffer<float> block (report.numChannels, blockSize);
     juce::MidiBuffer noMidi;
+    Statistics statistics;
 
-    double reductionSum = 0.0;
-    juce::int64 blocks = 0, activeBlocks = 0;
+    std::optional<Spool> spool;
 
-    for (juce::int64 position = 0; position < report.numFrames; position += blockSize)
+    if (loudness)
     {
-        const auto length = static_cast<int> (std::min<juce::int64> (blockSize, report.numFrames - position));
-        block.setSize (report.numChannels, length, false, false, true);
+        spool.emplace (report.numChannels);
 
-        if (! reader->read (block.getArrayOfWritePointers(), report.numChannels, position, length))
-            return inputFailure ("could not be read to its end; it is damaged or cut short.");
+        if (! spool->openedOk())
+            return outputFailure ("was not written: the temporary file for the loudness pass could not be written "
+                                  "(is the temporary folder full?).");
+    }
+
+    const auto writeBlock = [&] (int length)
+    {
+        report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
+        loudnessOut.add (block, length);
+        return writer->writeFromAudioSampleBuffer (block, 0, length);
+    };
+
+    const auto writeFailure = [&]
+    {
+        return outputFailure (job.toStandardOutput ? juce::String ("could not be written completely (is the program reading it still there?).")
+                                                   : juce::String ("could not be written completely (is the disk full?)."));
+    };
+
+    // The first (with a loudness target, only) pass: read, de-ess, measure.
+    for (;;)
+    {
+        const auto length = source->read (block, blockSize);
+
+        if (length <= 0)
+            break;
+
+        block.setSize (report.numChannels, length, true, false, true);
 
         report.nonFiniteSamples += replaceNonFinite (block, length);
         report.inputPeak = std::max (report.inputPeak, peakOf (block, length));
@@ -270,42 +405,137 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
         const auto reduction = processor.engine.reductionDb.exchange (0.0f);
         report.deepestReductionDb = std::min (report.deepestReductionDb, reduction);
-        ++blocks;
+        ++statistics.blocks;
 
         if (reduction < activeReductionDb)
         {
-            reductionSum += reduction;
-            ++activeBlocks;
+            statistics.reductionSum += reduction;
+            ++statistics.activeBlocks;
         }
 
-        report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
-        loudnessOut.add (block, length);
+        if (spool)
+        {
+            report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
+            loudnessOut.add (block, length);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, length))
-            return outputFailure ("could not be written completely (is the disk full?).");
+            if (! spool->add (block, length))
+                return outputFailure ("was not written: the temporary file for the loudness pass could not be "
+                                      "written (is the temporary folder full?).");
+        }
+        else if (! writeBlock (length))
+        {
+            return writeFailure();
+        }
 
         if (progress)
             progress (length);
+
+        block.setSize (report.numChannels, blockSize, false, false, true);
+    }
+
+    report.framesRendered = source->framesRead();
+
+    if (source->endedEarly())
+    {
+        const auto rendered = secondsText (report.framesRendered, report.sampleRate);
+        const auto written = job.toStandardOutput && ! loudness ? "; the " + rendered + " rendered went to standard output"
+                                                                : "; " + outputText + " was not written";
+        return inputFailure ("ended early: after " + rendered + " of the "
+                             + secondsText (report.numFrames, report.sampleRate) + " its header announced" + written + ".");
+    }
+
+    if (report.framesRendered == 0)
+        return inputFailure ("has no audio in it.");
+
+    report.numFrames = report.framesRendered;
+
+    // The second pass: the gain that brings the de-essed audio to the target, as far
+    // as the peak ceiling allows.
+    if (loudness)
+    {
+        report.loudnessTargeted = true;
+        report.targetLufs = loudness->lufs;
+        report.peakCeilingDbfs = loudness->peakDbfs;
+        report.deessedLufs = loudnessOut.integratedLufs();
+
+        if (std::isfinite (report.deessedLufs))
+        {
+            report.loudnessGainDb = loudness->lufs - report.deessedLufs;
+            const auto headroom = loudness->peakDbfs - decibels (report.outputPeak);
+
+            if (report.loudnessGainDb > headroom)
+            {
+                report.loudnessGainDb = headroom;
+                report.peakLimited = true;
+            }
+        }
+        else
+        {
+            report.warnings.add ("too quiet to measure its loudness: no loudness gain was applied.");
+        }
+
+        const auto gain = static_cast<float> (juce::Decibels::decibelsToGain (report.loudnessGainDb, -1000.0));
+        LoudnessMeter gained (report.numChannels, report.sampleRate);
+        report.outputPeak = 0.0f;
+
+        if (! spool->rewind())
+            return outputFailure ("was not written: the temporary file for the loudness pass could not be read back.");
+
+        for (juce::int64 position = 0; position < report.numFrames; position += blockSize)
+        {
+            const auto length = static_cast<int> (std::min<juce::int64> (blockSize, report.numFrames - position));
+            block.setSize (report.numChannels, length, false, false, true);
+
+            if (! spool->next (block, length))
+                return outputFailure ("was not written: the temporary file for the loudness pass could not be read back.");
+
+            block.applyGain (0, length, gain);
+            report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
+            gained.add (block, length);
+
+            if (! writer->writeFromAudioSampleBuffer (block, 0, length))
+                return writeFailure();
+
+            if (progress)
+                progress (length);
+        }
+
+        report.outputLufs = gained.integratedLufs();
+    }
+    else
+    {
+        report.outputLufs = loudnessOut.integratedLufs();
     }
 
     processor.releaseResources();
 
+    // The last bytes leave while the writer still owns the stream, so that a
+    // reader that went away is noticed.
+    if (pipeOutput != nullptr)
+    {
+        pipeOutput->flush();
+
+        if (pipeOutput->failed())
+            return writeFailure();
+    }
+
     writer.reset(); // finishes the file: headers, last pages, closing the stream
 
-    if (partial.file.getSize() == 0)
-        return outputFailure ("could not be written completely (is the disk full?).");
+    if (partial)
+    {
+        if (partial->file.getSize() == 0)
+            return writeFailure();
 
-    if (isSameFile (job.input, job.output))
-        return outputFailure ("is the input file itself; inputs are never overwritten.");
+        if (isSameFile (job.input, job.output))
+            return outputFailure ("is the input file itself; inputs are never overwritten.");
 
-    if (! partial.moveTo (job.output))
-        return outputFailure ("could not be put in place of the finished temporary file "
-                              + quoted (partial.file) + ".");
+        if (! partial->moveTo (job.output))
+            return outputFailure ("could not be put in place of the finished temporary file " + quoted (partial->file) + ".");
+    }
 
     report.inputLufs = loudnessIn.integratedLufs();
-    report.outputLufs = loudnessOut.integratedLufs();
-    report.meanReductionDb = activeBlocks > 0 ? static_cast<float> (reductionSum / static_cast<double> (activeBlocks)) : 0.0f;
-    report.activeShare = blocks > 0 ? static_cast<double> (activeBlocks) / static_cast<double> (blocks) : 0.0;
+    report.meanReductionDb = statistics.activeBlocks > 0 ? static_cast<float> (statistics.reductionSum / static_cast<double> (statistics.activeBlocks)) : 0.0f;
+    report.activeShare = statistics.blocks > 0 ? static_cast<double> (statistics.activeBlocks) / static_cast<double> (statistics.blocks) : 0.0;
 
     if (report.nonFiniteSamples > 0)
         report.warnings.add (juce::String (report.nonFiniteSamples)

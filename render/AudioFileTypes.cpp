@@ -5,8 +5,19 @@ namespace AudioFileTypes
 
 const juce::StringArray& ids()
 {
-    static const juce::StringArray all { "wav", "aiff", "flac", "ogg" };
+    static const juce::StringArray all { "wav", "aiff", "flac", "ogg", "mp3" };
     return all;
+}
+
+const juce::StringArray& writableIds()
+{
+    static const juce::StringArray written { "wav", "aiff", "flac", "ogg" };
+    return written;
+}
+
+juce::String defaultOutputFor (const juce::String& inputId)
+{
+    return writableIds().contains (inputId) ? inputId : juce::String ("wav");
 }
 
 std::unique_ptr<juce::AudioFormat> createFormat (const juce::String& id)
@@ -19,6 +30,8 @@ std::unique_ptr<juce::AudioFormat> createFormat (const juce::String& id)
         return std::make_unique<juce::FlacAudioFormat>();
     if (id == "ogg")
         return std::make_unique<juce::OggVorbisAudioFormat>();
+    if (id == "mp3")
+        return std::make_unique<juce::MP3AudioFormat>();
     return {};
 }
 
@@ -54,7 +67,7 @@ juce::String idOfExtension (const juce::File& file)
 
 juce::Array<int> writableBitDepths (const juce::String& id)
 {
-    if (id == "ogg")
+    if (! writableIds().contains (id) || id == "ogg")
         return {};
     return createFormat (id)->getPossibleBitDepths();
 }

@@ -7,7 +7,10 @@
 #include <optional>
 #include <thread>
 
-BatchRenderer::BatchRenderer (const RenderSettings& settings, int n) : renderer (settings), threads (std::max (1, n)) {}
+BatchRenderer::BatchRenderer (const RenderSettings& settings, int n, std::optional<AudioFileRenderer::LoudnessTarget> loudness)
+    : renderer (settings, loudness), threads (std::max (1, n))
+{
+}
 
 std::vector<RenderReport> BatchRenderer::run (const std::vector<AudioFileRenderer::Job>& jobs, ProgressDisplay* progress,
                                               const Finished& finished) const

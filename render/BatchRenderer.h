@@ -16,7 +16,11 @@ public:
     /** Called once per file, in the order of the inputs, one call at a time. */
     using Finished = std::function<void (const RenderReport&)>;
 
-    BatchRenderer (const RenderSettings& settings, int threads);
+    BatchRenderer (const RenderSettings& settings, int threads,
+                   std::optional<AudioFileRenderer::LoudnessTarget> loudness = {});
+
+    /** Frames the progress display is told about per input frame. */
+    int passes() const { return renderer.passes(); }
 
     std::vector<RenderReport> run (const std::vector<AudioFileRenderer::Job>& jobs, ProgressDisplay* progress,
                                    const Finished& finished) const;

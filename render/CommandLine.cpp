@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -51,6 +52,8 @@ struct Storage
 {
     std::vector<std::string> inputs;
     std::string outputFile, outputFolder, format, preset, presetFile, stateFile;
+    std::string filesFrom, loudness, peak, appendReport;
+    bool skipExisting = false;
     int bits = 0;
     int jobs = 1;
     bool json = false, quiet = false, listen = false, listPresets = false;
@@ -63,22 +66,31 @@ void configure (CLI::App& app, Storage& s, CLI::Option*& listenFlag)
 
     app.description ("Renders audio files through Hushlet De-Esser " JucePlugin_VersionString
                      ", with the plug-in's own processing and settings.");
-    app.footer ("Exit status: 0 all files rendered; 2 unusable command line or settings (nothing rendered); "
-                "3 an input could not be read (the other files were rendered); 4 an output could not be written.");
+    app.footer ("Reads WAV, AIFF, FLAC, Ogg Vorbis and MP3 files, and a WAV stream from standard input; writes WAV, "
+                "AIFF, FLAC and Ogg Vorbis files, and a WAV stream to standard output.\n\n"
+                "Exit status: 0 all files rendered (or left alone by --skip-existing); 2 unusable command line or "
+                "settings (nothing rendered); 3 an input could not be read, or ended early (the other files were "
+                "rendered); 4 an output could not be written.");
     app.set_version_flag ("--version", "hushlet-render " JucePlugin_VersionString, "Show the version and exit");
     app.get_formatter()->column_width (34);
 
-    app.add_option ("INPUT", s.inputs, "Audio files to render: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, 8 kHz to 192 kHz")
+    app.add_option ("INPUT", s.inputs,
+                    "Audio files to render: WAV, AIFF, FLAC, Ogg Vorbis or MP3, mono or stereo, 8 kHz to 192 kHz; "
+                    "- reads a WAV stream from standard input (its length may be unknown)")
         ->type_name ("FILE");
+    app.add_option ("--files-from", s.filesFrom, "Also render the files named in LIST, one per line (- reads the list from standard input)")
+        ->type_name ("LIST");
 
-    auto* out = app.add_option ("-o", s.outputFile, "The output file (one input only); its extension may choose the format")
+    auto* out = app.add_option ("-o", s.outputFile,
+                                "The output file (one input only); its extension may choose the format; "
+                                "- writes a WAV stream to standard output (texts then go to standard error)")
                     ->type_name ("FILE");
     auto* outDir = app.add_option ("--out-dir", s.outputFolder,
                                    "Folder for the outputs, under the inputs' names (created when missing)")
                        ->type_name ("DIR");
     out->excludes (outDir);
 
-    app.add_option ("--format", s.format, "Output format: wav, aiff, flac or ogg (default: the input's)")
+    app.add_option ("--format", s.format, "Output format: wav, aiff, flac or ogg (default: the input's; WAV for MP3)")
         ->transform (CLI::IsMember ({ "wav", "aiff", "flac", "ogg" }, CLI::ignore_case))
         ->type_name ("FORMAT");
     app.add_option ("--bits", s.bits,
@@ -108,12 +120,65 @@ void configure (CLI::App& app, Storage& s, CLI::Option*& listenFlag)
 
     listenFlag = app.add_flag ("--listen", s.listen, "Listen: render only what the de-esser removes (default Off)");
 
+    auto* loudness = app.add_option ("--loudness", s.loudness,
+                                     "Bring each output to this integrated loudness (EBU R128), "
+                                         + juce::String (AudioFileRenderer::lowestTargetLufs, 0).toStdString() + " to "
+                                         + juce::String (AudioFileRenderer::highestTargetLufs, 0).toStdString()
+                                         + " LUFS (-16 for podcasts, -23 for broadcast), with a gain after the "
+                                           "de-esser; two passes: the first measures, the second writes")
+                         ->type_name ("LUFS");
+    app.add_option ("--peak", s.peak,
+                    "The highest sample peak the loudness gain may bring the output to, "
+                        + juce::String (AudioFileRenderer::lowestPeakDbfs, 0).toStdString() + " to "
+                        + juce::String (AudioFileRenderer::highestPeakDbfs, 0).toStdString() + " dBFS (default -1 dBFS)")
+        ->type_name ("DBFS")
+        ->needs (loudness);
+
     app.add_option ("--jobs", s.jobs, "Files rendered at once (default: the number of cores)")
         ->check (CLI::Range (1, 256))
         ->type_name ("N");
+    app.add_flag ("--skip-existing", s.skipExisting,
+                  "Leave outputs that are already there alone: an output only appears once it is complete, so a "
+                  "batch run again after an interruption renders only what is missing");
     app.add_flag ("--json", s.json, "Print the summary as JSON on stdout");
+    app.add_option ("--append-report", s.appendReport,
+                    "Append each file's JSON summary to FILE as one line as soon as the file is done (created when missing)")
+        ->type_name ("FILE");
     app.add_flag ("-q,--quiet", s.quiet, "No progress display");
     app.add_flag ("--list-presets", s.listPresets, "List the factory presets and exit");
+}
+
+// A level as a number, optionally followed by its unit ("-16", "-16 LUFS").
+std::optional<double> levelOf (const std::string& text, const char* unit)
+{
+    auto number = juce::String (text).trim();
+
+    if (number.endsWithIgnoreCase (unit))
+        number = number.dropLastCharacters (juce::String (unit).length()).trimEnd();
+
+    const auto digits = number.trimCharactersAtStart ("+-");
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.')
+        || number.length() - digits.length() > 1)
+        return std::nullopt;
+
+    return number.getDoubleValue();
+}
+
+std::optional<std::string> checkedLevel (const std::string& option, const std::string& text, const char* unit,
+                                         double lowest, double highest, double& level)
+{
+    const auto value = levelOf (text, unit);
+
+    if (! value)
+        return option + ": \"" + text + "\" is not a number of " + unit + ".";
+
+    if (*value < lowest || *value > highest)
+        return option + ": " + text + " is outside " + juce::String (lowest, 0).toStdString() + " to "
+             + juce::String (highest, 0).toStdString() + " " + unit + ".";
+
+    level = *value;
+    return std::nullopt;
 }
 
 } // namespace
@@ -170,17 +235,65 @@ std::optional<int> CommandLine::parse (int argc, const char* const* argv)
         return std::optional<int> (ExitCodes::usage);
     };
 
+    const auto fromStandardInput = std::count (s.inputs.begin(), s.inputs.end(), "-");
+
+    if (! s.filesFrom.empty())
+    {
+        juce::String list;
+
+        if (s.filesFrom == "-")
+        {
+            if (fromStandardInput > 0)
+                return usageError ("standard input can carry either the audio (-) or the list of files (--files-from -), not both.");
+
+            list = juce::String (std::string (std::istreambuf_iterator<char> (std::cin), {}));
+        }
+        else
+        {
+            const auto listFile = juce::File::getCurrentWorkingDirectory().getChildFile (s.filesFrom);
+
+            if (! listFile.existsAsFile())
+                return usageError ("the list of files \"" + listFile.getFullPathName().toStdString() + "\" could not be found.");
+
+            list = listFile.loadFileAsString();
+        }
+
+        juce::StringArray lines;
+        lines.addLines (list);
+
+        for (const auto& line : lines)
+            if (line.trim().isNotEmpty())
+                s.inputs.push_back (line.toStdString());
+    }
+
     if (s.inputs.empty())
         return usageError ("no input files were given.");
 
+    if (fromStandardInput > 1)
+        return usageError ("standard input (-) can be read only once.");
+
     if (s.outputFile.empty() && s.outputFolder.empty())
         return usageError ("say where to write: -o FILE for one input, or --out-dir DIR.");
+
+    if (s.outputFile == "-" && s.inputs.size() != 1)
+        return usageError ("-o - sends one stream to standard output, but " + std::to_string (s.inputs.size())
+                           + " inputs were given; use --out-dir for several.");
 
     if (! s.outputFile.empty() && s.inputs.size() != 1)
         return usageError ("-o names one output file, but " + std::to_string (s.inputs.size())
                            + " inputs were given; use --out-dir for several.");
 
-    if (! s.outputFile.empty())
+    if (fromStandardInput > 0 && s.outputFile.empty())
+        return usageError ("standard input (-) has no name to write under in --out-dir; use -o FILE, or -o - for standard output.");
+
+    if (s.outputFile == "-")
+    {
+        if (! s.format.empty() && s.format != "wav")
+            return usageError ("standard output (-o -) carries WAV only.");
+
+        s.format = "wav";
+    }
+    else if (! s.outputFile.empty())
     {
         const auto typeOfName = AudioFileTypes::idOfExtension (juce::File::getCurrentWorkingDirectory().getChildFile (s.outputFile));
 
@@ -188,6 +301,25 @@ std::optional<int> CommandLine::parse (int argc, const char* const* argv)
             s.format = typeOfName.toStdString();
         else if (typeOfName.isNotEmpty() && typeOfName != juce::String (s.format))
             return usageError ("--format " + s.format + " does not match the output file's extension.");
+
+        if (! s.format.empty() && ! AudioFileTypes::writableIds().contains (s.format))
+            return usageError ("MP3 files are read, not written: name the output .wav, .aiff, .flac or .ogg.");
+    }
+
+    if (! s.loudness.empty())
+    {
+        AudioFileRenderer::LoudnessTarget target;
+
+        if (const auto error = checkedLevel ("--loudness", s.loudness, "LUFS", AudioFileRenderer::lowestTargetLufs,
+                                             AudioFileRenderer::highestTargetLufs, target.lufs))
+            return usageError (*error);
+
+        if (! s.peak.empty())
+            if (const auto error = checkedLevel ("--peak", s.peak, "dBFS", AudioFileRenderer::lowestPeakDbfs,
+                                                 AudioFileRenderer::highestPeakDbfs, target.peakDbfs))
+                return usageError (*error);
+
+        loudness = target;
     }
 
     if (s.bits != 0 && ! s.format.empty())
@@ -215,6 +347,9 @@ std::optional<int> CommandLine::parse (int argc, const char* const* argv)
     jobs = s.jobs;
     json = s.json;
     quiet = s.quiet;
+    skipExisting = s.skipExisting;
+    appendReport = s.appendReport;
+    toStandardOutput = s.outputFile == "-";
 
     for (const auto* id : settableIds)
         if (app.count (std::string ("--") + id) > 0)
@@ -269,9 +404,20 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
     for (const auto& name : inputs)
     {
         AudioFileRenderer::Job job;
-        job.input = here.getChildFile (name);
+        job.fromStandardInput = name == "-";
+        job.toStandardOutput = toStandardOutput;
+        job.skipExisting = skipExisting;
         job.format = format;
         job.bits = bits;
+
+        if (! job.fromStandardInput)
+            job.input = here.getChildFile (name);
+
+        if (job.toStandardOutput)
+        {
+            planned.push_back (job);
+            continue;
+        }
 
         if (! outputFile.empty())
         {
@@ -282,8 +428,11 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
             job.output = folder.getChildFile (job.input.getFileName());
 
             // A new type gets its extension; the same type keeps the input's (".aif" stays).
-            if (! format.empty() && AudioFileTypes::idOfExtension (job.input) != juce::String (format))
-                job.output = job.output.withFileExtension (AudioFileTypes::extension (format));
+            const auto inputType = AudioFileTypes::idOfExtension (job.input);
+            const auto outputType = format.empty() ? AudioFileTypes::defaultOutputFor (inputType) : juce::String (format);
+
+            if (inputType != outputType && (inputType.isNotEmpty() || ! format.empty()))
+                job.output = job.output.withFileExtension (AudioFileTypes::extension (outputType));
         }
 
         planned.push_back (job);
@@ -293,6 +442,9 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
 
     for (const auto& job : planned)
     {
+        if (job.fromStandardInput || job.toStandardOutput)
+            continue;
+
         for (const auto& other : planned)
         {
             const auto sameAsInput = job.output == other.input

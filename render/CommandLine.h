@@ -26,6 +26,11 @@ public:
     int jobs = 1;
     bool json = false;
     bool quiet = false;
+    /** "-o -": the audio goes to standard output, so every text goes to standard error. */
+    bool toStandardOutput = false;
+    std::optional<AudioFileRenderer::LoudnessTarget> loudness;
+    /** Where each file's JSON summary is appended as one line; empty for nowhere. */
+    std::string appendReport;
 
     /** The --help text, for tests and the man page. */
     static std::string helpText();
@@ -34,6 +39,7 @@ private:
     std::vector<std::string> inputs;
     std::string outputFile, outputFolder, format;
     int bits = 0;
+    bool skipExisting = false;
     std::string preset, presetFile, stateFile;
     std::vector<std::pair<std::string, std::string>> parameterTexts;
 };

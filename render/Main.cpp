@@ -8,10 +8,46 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
+
+// Each file's summary as one line of JSON, appended as soon as the file is done,
+// so that what a long batch has done survives it. One write per line with
+// O_APPEND: several renderers (on one machine) can append to the same file.
+class AppendedReport
+{
+public:
+    explicit AppendedReport (const std::string& path)
+    {
+        if (! path.empty())
+            fd = ::open (juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName().toRawUTF8(),
+                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+
+    ~AppendedReport()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool openedOk() const { return fd >= 0; }
+
+    bool add (const RenderReport& report)
+    {
+        const auto line = juce::JSON::toString (ReportFormatter::json (report), true) + "\n";
+        const auto* bytes = line.toRawUTF8();
+        const auto size = line.getNumBytesAsUTF8();
+        return ::write (fd, bytes, size) == static_cast<ssize_t> (size);
+    }
+
+private:
+    int fd = -1;
+};
 
 int run (int argc, const char* const* argv)
 {
@@ -33,6 +69,21 @@ int run (int argc, const char* const* argv)
     if (const auto status = commandLine.planJobs (jobs))
         return *status;
 
+    std::optional<AppendedReport> appended;
+
+    if (! commandLine.appendReport.empty())
+    {
+        appended.emplace (commandLine.appendReport);
+
+        if (! appended->openedOk())
+        {
+            std::cerr << "hushlet-render: the report \"" << commandLine.appendReport << "\" could not be opened for appending.\n";
+            return ExitCodes::writeFailure;
+        }
+    }
+
+    // With the audio on standard output, every text goes to standard error.
+    auto& texts = commandLine.toStandardOutput ? std::cerr : std::cout;
     const auto settingTexts = resolved.settings->texts();
 
     if (! commandLine.json)
@@ -41,34 +92,46 @@ int run (int argc, const char* const* argv)
         for (const auto& id : settingTexts.getAllKeys())
             if (id != "bypass")
                 shown.add (id + " " + settingTexts[id]);
-        std::cout << "settings: " << shown.joinIntoString (", ") << "\n"
-                  << std::flush;
+        texts << "settings: " << shown.joinIntoString (", ") << "\n"
+              << std::flush;
     }
 
+    const BatchRenderer batch (*resolved.settings, commandLine.jobs, commandLine.loudness);
     juce::int64 totalFrames = 0;
+
     for (const auto& job : jobs)
-        totalFrames += AudioFileRenderer::announcedFrames (job.input);
+        if (! job.fromStandardInput)
+            totalFrames += AudioFileRenderer::announcedFrames (job.input) * batch.passes();
 
     ProgressDisplay progress (totalFrames, static_cast<int> (jobs.size()), ! commandLine.quiet);
-    const BatchRenderer batch (*resolved.settings, commandLine.jobs);
+    auto appendFailed = false;
 
     const auto reports = batch.run (jobs, &progress, [&] (const RenderReport& report)
                                     {
                                         progress.clearLine();
 
+                                        if (appended && ! report.skipped && ! appended->add (report))
+                                            appendFailed = true;
+
                                         if (! report.ok())
                                             std::cerr << "hushlet-render: " << report.message << "\n"
                                                       << std::flush;
                                         else if (! commandLine.json)
-                                            std::cout << ReportFormatter::text (report) << std::flush;
+                                            texts << ReportFormatter::text (report) << std::flush;
                                     });
 
     progress.clearLine();
 
     if (commandLine.json)
-        std::cout << ReportFormatter::batchJson (reports, settingTexts) << std::flush;
+        texts << ReportFormatter::batchJson (reports, settingTexts) << std::flush;
 
     auto status = ExitCodes::ok;
+
+    if (appendFailed)
+    {
+        std::cerr << "hushlet-render: the report \"" << commandLine.appendReport << "\" could not be written completely.\n";
+        status = ExitCodes::writeFailure;
+    }
 
     for (const auto& report : reports)
     {
@@ -85,6 +148,10 @@ int run (int argc, const char* const* argv)
 
 int main (int argc, char** argv)
 {
+    // A reader at the other end of standard output that goes away must end in a
+    // write error the renderer reports, not in a silent death by signal.
+    std::signal (SIGPIPE, SIG_IGN);
+
     // The processor's parameter tree expects the framework's message manager.
     // Nothing here runs its loop: the processors are only ever touched by the
     // thread that renders with them.

@@ -17,7 +17,7 @@ double nowMs()
 } // namespace
 
 ProgressDisplay::ProgressDisplay (juce::int64 total, int files, bool on, std::FILE* o)
-    : totalFrames (std::max<juce::int64> (1, total)),
+    : totalFrames (total),
       totalFiles (files),
       enabled (on),
       isTerminal (isatty (fileno (o)) != 0),
@@ -70,6 +70,10 @@ void ProgressDisplay::show (bool force)
 
     if (! sl.isLocked())
         return; // another thread is drawing right now
+
+    // A stream of unknown length: no share to show.
+    if (totalFrames <= 0)
+        return;
 
     const auto fraction = juce::jlimit (0.0, 1.0, static_cast<double> (frames.load()) / static_cast<double> (totalFrames));
     const auto percent = static_cast<int> (fraction * 100.0);

@@ -14,7 +14,12 @@ struct RenderReport
     };
 
     juce::File input, output;
+    /** How messages and reports name them: the full path, or "-" for standard
+        input and output. */
+    juce::String inputName, outputName;
     Failure failure = Failure::none;
+    /** The output was already there and was left alone (--skip-existing). */
+    bool skipped = false;
     /** On failure, a sentence that names the file. */
     juce::String message;
     /** Things the user should know about a file that was rendered. */
@@ -30,6 +35,13 @@ struct RenderReport
     float inputPeak = 0.0f, outputPeak = 0.0f;
     /** Integrated loudness, LUFS; minus infinity when there is too little sound to measure. */
     double inputLufs = 0.0, outputLufs = 0.0;
+
+    /** With a loudness target: the de-essed loudness before the gain, the gain
+        applied after the de-esser, and whether the peak ceiling stopped it short. */
+    bool loudnessTargeted = false;
+    double targetLufs = 0.0, peakCeilingDbfs = 0.0;
+    double deessedLufs = 0.0, loudnessGainDb = 0.0;
+    bool peakLimited = false;
     /** Band-centre gain reduction in dB (at most 0), per 10 ms: the deepest, and
         the mean over the stretches where the de-esser was cutting. */
     float deepestReductionDb = 0.0f, meanReductionDb = 0.0f;
@@ -37,6 +49,9 @@ struct RenderReport
     double activeShare = 0.0;
     /** NaN or infinite input samples, rendered as silence. */
     juce::int64 nonFiniteSamples = 0;
+
+    /** For an input that ended early: the frames that were rendered. */
+    juce::int64 framesRendered = 0;
 
     double secondsTaken = 0.0;
 

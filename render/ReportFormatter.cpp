@@ -45,18 +45,44 @@ juce::String peakText (float linearPeak)
     return linearPeak > 0.0f ? juce::String (dbOf (linearPeak), 1) + " dBFS" : juce::String ("silent");
 }
 
+juce::String gainText (double db)
+{
+    return (db >= 0.0 ? "+" : "") + juce::String (db, 1) + " dB";
+}
+
+juce::String loudnessLine (const RenderReport& report)
+{
+    juce::String line;
+    line << "  loudness  " << lufsText (report.inputLufs) << " in, ";
+
+    if (! report.loudnessTargeted)
+        return line << lufsText (report.outputLufs) << " out\n";
+
+    line << lufsText (report.deessedLufs) << " de-essed, " << lufsText (report.outputLufs) << " out (target "
+         << juce::String (report.targetLufs, 1) << " LUFS, gain " << gainText (report.loudnessGainDb) << ")\n";
+
+    if (report.peakLimited)
+        line << "  the gain stopped at " << gainText (report.loudnessGainDb) << ", where the peak reaches the "
+             << juce::String (report.peakCeilingDbfs, 1) << " dBFS ceiling: the target was not reached\n";
+
+    return line;
+}
+
 juce::String text (const RenderReport& report)
 {
     if (! report.ok())
         return "error: " + report.message + "\n";
 
+    if (report.skipped)
+        return report.outputName + " is already there; left alone\n";
+
     juce::String lines;
-    lines << report.input.getFullPathName() << " -> " << report.output.getFullPathName() << "\n"
+    lines << report.inputName << " -> " << report.outputName << "\n"
           << "  " << durationText (report.durationSeconds()) << ", " << juce::String (report.sampleRate, 0) << " Hz, "
           << (report.numChannels == 1 ? "mono" : "stereo") << ", " << typeText (report.inputFormat, report.inputBits)
           << " -> " << typeText (report.outputFormat, report.outputBits) << "\n"
           << "  peak      " << peakText (report.inputPeak) << " in, " << peakText (report.outputPeak) << " out\n"
-          << "  loudness  " << lufsText (report.inputLufs) << " in, " << lufsText (report.outputLufs) << " out\n"
+          << loudnessLine (report)
           << "  reduction deepest " << juce::String (report.deepestReductionDb, 1) << " dB, mean "
           << juce::String (report.meanReductionDb, 1) << " dB while cutting ("
           << juce::String (juce::roundToInt (report.activeShare * 100.0)) << " % of the time)\n"
@@ -72,9 +98,10 @@ juce::String text (const RenderReport& report)
 juce::var json (const RenderReport& report)
 {
     auto* file = new juce::DynamicObject();
-    file->setProperty ("input", report.input.getFullPathName());
-    file->setProperty ("output", report.output.getFullPathName());
+    file->setProperty ("input", report.inputName);
+    file->setProperty ("output", report.outputName);
     file->setProperty ("ok", report.ok());
+    file->setProperty ("skipped", report.skipped);
     file->setProperty ("error", report.ok() ? juce::var() : juce::var (report.message));
 
     juce::Array<juce::var> warnings;
@@ -82,7 +109,7 @@ juce::var json (const RenderReport& report)
         warnings.add (warning);
     file->setProperty ("warnings", warnings);
 
-    if (report.ok())
+    if (report.ok() && ! report.skipped)
     {
         file->setProperty ("durationSeconds", report.durationSeconds());
         file->setProperty ("sampleRate", report.sampleRate);
@@ -95,6 +122,15 @@ juce::var json (const RenderReport& report)
         file->setProperty ("outputPeakDbfs", number (dbOf (report.outputPeak)));
         file->setProperty ("inputLufs", number (report.inputLufs));
         file->setProperty ("outputLufs", number (report.outputLufs));
+
+        if (report.loudnessTargeted)
+        {
+            file->setProperty ("loudnessTargetLufs", report.targetLufs);
+            file->setProperty ("deessedLufs", number (report.deessedLufs));
+            file->setProperty ("loudnessGainDb", report.loudnessGainDb);
+            file->setProperty ("peakCeilingDbfs", report.peakCeilingDbfs);
+            file->setProperty ("peakLimited", report.peakLimited);
+        }
         file->setProperty ("deepestReductionDb", report.deepestReductionDb);
         file->setProperty ("meanReductionDb", report.meanReductionDb);
         file->setProperty ("cuttingShare", report.activeShare);
@@ -113,12 +149,13 @@ juce::String batchJson (const std::vector<RenderReport>& reports, const juce::St
         settings->setProperty (key, settingTexts[key]);
 
     juce::Array<juce::var> files;
-    int rendered = 0;
+    int rendered = 0, skipped = 0;
 
     for (const auto& report : reports)
     {
         files.add (json (report));
-        rendered += report.ok() ? 1 : 0;
+        rendered += report.ok() && ! report.skipped ? 1 : 0;
+        skipped += report.skipped ? 1 : 0;
     }
 
     auto* batch = new juce::DynamicObject();
@@ -126,7 +163,8 @@ juce::String batchJson (const std::vector<RenderReport>& reports, const juce::St
     batch->setProperty ("settings", juce::var (settings));
     batch->setProperty ("files", files);
     batch->setProperty ("rendered", rendered);
-    batch->setProperty ("failed", static_cast<int> (reports.size()) - rendered);
+    batch->setProperty ("skipped", skipped);
+    batch->setProperty ("failed", static_cast<int> (reports.size()) - rendered - skipped);
     return juce::JSON::toString (juce::var (batch)) + "\n";
 }
 

@@ -85,6 +85,74 @@ bool flacIsCutShort (const juce::File& file)
     return count.failed || (count.announced > 0 && count.decoded < count.announced);
 }
 
+// ID3v2 tags come before the first frame: "ID3", version, flags, then a
+// size of four 7-bit bytes (a footer adds ten more bytes).
+juce::int64 id3Size (juce::InputStream& in)
+{
+    juce::uint8 head[10] {};
+
+    if (in.read (head, 10) != 10 || head[0] != 'I' || head[1] != 'D' || head[2] != '3')
+        return 0;
+
+    const auto size = (static_cast<juce::int64> (head[6] & 0x7f) << 21) | ((head[7] & 0x7f) << 14)
+                    | ((head[8] & 0x7f) << 7) | (head[9] & 0x7f);
+    return 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+}
+
+juce::uint32 bigEndian (const juce::uint8* p)
+{
+    return (static_cast<juce::uint32> (p[0]) << 24) | (static_cast<juce::uint32> (p[1]) << 16)
+         | (static_cast<juce::uint32> (p[2]) << 8) | p[3];
+}
+
+// Encoders note the stream's size in its first frame: LAME and ffmpeg in a Xing
+// ("Xing" or "Info") tag, Fraunhofer's encoder in a VBRI tag. A file without
+// either says nothing about its length.
+bool mp3IsCutShort (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    const auto frameStart = id3Size (in);
+    in.setPosition (frameStart);
+
+    juce::uint8 frame[192] {};
+    const auto got = in.read (frame, sizeof (frame));
+
+    if (got < 48 || frame[0] != 0xff || (frame[1] & 0xe0) != 0xe0)
+        return false;
+
+    juce::int64 announced = -1;
+
+    for (int offset = 4; offset + 16 <= got && announced < 0; ++offset)
+    {
+        const auto* tag = frame + offset;
+        const juce::String name (reinterpret_cast<const char*> (tag), 4);
+
+        if (name == "Xing" || name == "Info")
+        {
+            const auto flags = bigEndian (tag + 4);
+            const auto* field = tag + 8;
+
+            if ((flags & 1) != 0)
+                field += 4; // the frame count
+
+            if ((flags & 2) != 0 && field + 4 <= frame + got)
+                announced = bigEndian (field);
+            else
+                break;
+        }
+        else if (name == "VBRI" && offset + 18 <= got)
+        {
+            announced = bigEndian (tag + 10);
+        }
+    }
+
+    return announced > 0 && frameStart + announced > in.getTotalLength();
+}
+
 } // namespace
 
 bool isCutShort (const juce::File& file, const juce::String& typeId)
@@ -94,6 +162,9 @@ bool isCutShort (const juce::File& file, const juce::String& typeId)
 
     if (typeId == "flac")
         return flacIsCutShort (file);
+
+    if (typeId == "mp3")
+        return mp3IsCutShort (file);
 
     return false;
 }

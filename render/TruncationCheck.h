@@ -10,8 +10,9 @@ namespace TruncationCheck
 
 /** For WAV and AIFF, from the container's size field; for FLAC, by decoding the
     frames and counting them against the stream's announced length (a frame that
-    fails its checksum counts as damage). Ogg Vorbis
-    announces no length and is never reported. */
+    fails its checksum counts as damage); for MP3, from the stream size its first
+    frame's Xing or VBRI tag notes. Ogg Vorbis, and MP3 without such a tag,
+    announce no length and are never reported. */
 bool isCutShort (const juce::File& file, const juce::String& typeId);
 
 } // namespace TruncationCheck

@@ -5,7 +5,10 @@
 # and geometry packages that tools/logo/generate.py draws the logotype with, and
 # Node.js with npm for the fonts (`npm ci`, pinned by package-lock.json). The
 # renderer needs CLI11 and libebur128; its tests espeak-ng and sox (the spoken test
-# phrase); the package and its test dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
+# phrase), ffmpeg (MP3 files and pipes from and to another program) and GNU parallel
+# (the README's recipe for spreading a batch over machines), and its benchmark against
+# ffmpeg's de-esser (tools/bench-ffmpeg.sh) ffmpeg as well; the package and its test
+# dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
 # the LV2 plug-in's tests lilv (to host it) and jalv with a JACK server (a real host);
 # tools/check-format.sh clang-format 14; the peer benchmark (tools/bench-peers.sh and
 # its smoke test) the Calf and LSP LV2 plug-ins it times ours against.
@@ -24,7 +27,7 @@ packages=(
     xvfb xauth x11-utils
     python3-pil python3-numpy python3-scipy python3-fonttools python3-shapely
     libcli11-dev libebur128-dev
-    espeak-ng sox
+    espeak-ng sox ffmpeg parallel
     dpkg-dev fakeroot lintian sordi lv2-dev
     liblilv-dev lilv-utils jalv jackd2 libxtst-dev
     clang-format-14

@@ -262,7 +262,7 @@ TEST_F (RenderCommandTest, BadInputsAreNamedAndTheRestOfTheBatchRuns)
     } bad[] {
         { "missing.wav", "could not be found" },
         { "empty.wav", "is empty" },
-        { "notes.wav", "is not a WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { "notes.wav", "is not a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file" },
         { "six.wav", "has 6 channels; only mono and stereo" },
         { "slow.wav", "has a sample rate of 4000 Hz; sample rates from 8 kHz to 192 kHz" },
         { "fast.wav", "has a sample rate of 384000 Hz" },
@@ -408,7 +408,10 @@ TEST_F (RenderCommandTest, SummaryAndHelpTellWhatAUserNeeds)
     for (const auto* expected : { "--amount", "0 % to 100 % (default 50 %)", "--voice", "Low, High, Air (default High)",
                                   "--speed", "Fast, Medium, Slow", "--mix", "--input", "-24.0 dB to +24.0 dB",
                                   "--output", "--listen", "--preset", "--preset-file", "--state", "--format", "--bits",
-                                  "--jobs", "--json", "--out-dir", "-o", "--version" })
+                                  "--jobs", "--json", "--out-dir", "-o", "--version", "--loudness", "two passes", "--peak",
+                                  "--files-from", "--skip-existing", "--append-report",
+                                  "Reads WAV, AIFF, FLAC, Ogg Vorbis and MP3 files, and a WAV stream from standard input",
+                                  "writes WAV, AIFF, FLAC and Ogg Vorbis files, and a WAV stream to standard output" })
         EXPECT_TRUE (help.out.contains (expected)) << expected;
 
     // The man page documents every option --help lists.

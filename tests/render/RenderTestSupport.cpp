@@ -11,11 +11,6 @@ namespace rendertest
 namespace
 {
 
-juce::String shellQuoted (const juce::String& text)
-{
-    return "'" + text.replace ("'", "'\\''") + "'";
-}
-
 std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& type)
 {
     if (type == "wav")
@@ -29,27 +24,48 @@ std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& type)
 
 } // namespace
 
-RenderRun runRenderer (const juce::StringArray& args, const juce::File& workingFolder)
+juce::String shellQuoted (const juce::String& text)
+{
+    return "'" + text.replace ("'", "'\\''") + "'";
+}
+
+int runShell (const juce::String& command, const juce::File& workingFolder)
+{
+    const auto status = std::system (("cd " + shellQuoted (workingFolder.getFullPathName()) + " && " + command).toRawUTF8());
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+RenderRun runRenderer (const juce::StringArray& args, const juce::File& workingFolder, const juce::String& feed,
+                       const juce::String& drain)
 {
     const auto out = workingFolder.getNonexistentChildFile ("stdout", ".txt", false);
     const auto err = workingFolder.getNonexistentChildFile ("stderr", ".txt", false);
+    const auto status = workingFolder.getNonexistentChildFile ("status", ".txt", false);
 
-    juce::String command = "cd " + shellQuoted (workingFolder.getFullPathName()) + " && "
-                         + shellQuoted (HUSHLET_RENDER_EXECUTABLE);
+    juce::String renderer = shellQuoted (HUSHLET_RENDER_EXECUTABLE);
 
     for (const auto& arg : args)
-        command << " " << shellQuoted (arg);
+        renderer << " " << shellQuoted (arg);
 
-    command << " >" << shellQuoted (out.getFullPathName()) << " 2>" << shellQuoted (err.getFullPathName())
-            << " </dev/null";
+    renderer << " 2>" << shellQuoted (err.getFullPathName());
+
+    // The renderer's own status, whatever the commands around it end with.
+    juce::String command = (feed.isNotEmpty() ? feed + " | " : juce::String()) + "{ " + renderer
+                         + (feed.isNotEmpty() ? juce::String() : juce::String (" </dev/null")) + "; echo $? >"
+                         + shellQuoted (status.getFullPathName()) + "; }";
+
+    command << (drain.isNotEmpty() ? " | " + drain : " >" + shellQuoted (out.getFullPathName()));
 
     RenderRun run;
-    const auto status = std::system (command.toRawUTF8());
-    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    runShell (command, workingFolder);
+    const auto code = status.loadFileAsString().trim();
+    run.exitCode = code.isNotEmpty() ? code.getIntValue() : -1;
+    out.loadFileAsData (run.outBytes);
     run.out = out.loadFileAsString();
     run.err = err.loadFileAsString();
     out.deleteFile();
     err.deleteFile();
+    status.deleteFile();
     return run;
 }
 

@@ -14,10 +14,21 @@ struct RenderRun
 {
     int exitCode = -1;
     juce::String out, err;
+    /** Standard output as it came, for audio sent there. */
+    juce::MemoryBlock outBytes;
 };
 
-/** Runs the built renderer with these arguments in the given working folder. */
-RenderRun runRenderer (const juce::StringArray& args, const juce::File& workingFolder);
+/** Runs the built renderer with these arguments in the given working folder.
+    Standard input is empty unless feed is a shell command whose output is piped
+    in; standard output is captured unless drain is a shell command it is piped
+    to. */
+RenderRun runRenderer (const juce::StringArray& args, const juce::File& workingFolder, const juce::String& feed = {},
+                       const juce::String& drain = {});
+
+/** Runs a shell command in the folder; its exit status. */
+int runShell (const juce::String& command, const juce::File& workingFolder);
+
+juce::String shellQuoted (const juce::String& text);
 
 struct Audio
 {
