@@ -3,7 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
 #include "render/InputSource.h"
-#include "render/LoudnessMeter.h"
+#include "render/R128Meter.h"
 #include "render/TruncationCheck.h"
 #include "render/WavPipeOutput.h"
 
@@ -13,6 +13,9 @@
 
 namespace
 {
+
+// Fewer, larger writes: the framework's default buffer makes a system call every 16 kB.
+constexpr size_t writeBuffer = 1 << 18;
 
 // Reductions shallower than this count as "not cutting" in the mean.
 constexpr float activeReductionDb = -0.1f;
@@ -65,16 +68,6 @@ int chooseBits (const juce::String& type, int requested, int inputBits, juce::St
     warnings.add ("written with " + juce::String (chosen) + "-bit samples: " + AudioFileTypes::displayName (type)
                   + " files cannot hold " + juce::String (inputBits) + "-bit samples.");
     return chosen;
-}
-
-float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    float peak = 0.0f;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
-
-    return peak;
 }
 
 juce::int64 replaceNonFinite (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -318,7 +311,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     else
     {
         partial.emplace (job.output);
-        auto fileStream = std::make_unique<juce::FileOutputStream> (partial->file);
+        auto fileStream = std::make_unique<juce::FileOutputStream> (partial->file, writeBuffer);
 
         if (! fileStream->openedOk())
             return outputFailure ("could not be written: " + fileStream->getStatus().getErrorMessage().trimEnd()
@@ -357,12 +350,14 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     const auto blockSize = blockSizeFor (report.sampleRate);
     processor.prepareToPlay (report.sampleRate, blockSize);
 
-    LoudnessMeter loudnessIn (report.numChannels, report.sampleRate);
-    LoudnessMeter loudnessOut (report.numChannels, report.sampleRate);
     juce::AudioBuffer<float> block (report.numChannels, blockSize);
     juce::MidiBuffer noMidi;
     Statistics statistics;
 
+    // The processor works in place: the input is measured from a copy, together
+    // with the output.
+    juce::AudioBuffer<float> dry (report.numChannels, blockSize);
+    R128Meter meter (report.numChannels, report.sampleRate); // the input, and the de-essed output
     std::optional<Spool> spool;
 
     if (loudness)
@@ -374,18 +369,19 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                                   "(is the temporary folder full?).");
     }
 
-    const auto writeBlock = [&] (int length)
-    {
-        report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
-        loudnessOut.add (block, length);
-        return writer->writeFromAudioSampleBuffer (block, 0, length);
-    };
-
     const auto writeFailure = [&]
     {
         return outputFailure (job.toStandardOutput ? juce::String ("could not be written completely (is the program reading it still there?).")
                                                    : juce::String ("could not be written completely (is the disk full?)."));
     };
+
+    const auto spoolFailure = [&]
+    {
+        return outputFailure ("was not written: the temporary file for the loudness pass could not be written or "
+                              "read back (is the temporary folder full?).");
+    };
+
+    const auto floatingPoint = source->isFloatingPoint();
 
     // The first (with a loudness target, only) pass: read, de-ess, measure.
     for (;;)
@@ -397,11 +393,14 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
         block.setSize (report.numChannels, length, true, false, true);
 
-        report.nonFiniteSamples += replaceNonFinite (block, length);
-        report.inputPeak = std::max (report.inputPeak, peakOf (block, length));
-        loudnessIn.add (block, length);
+        // Integer samples are always numbers.
+        if (floatingPoint)
+            report.nonFiniteSamples += replaceNonFinite (block, length);
+
+        dry.makeCopyOf (block, true);
 
         processor.processBlock (block, noMidi);
+        meter.add (dry, &block, length);
 
         const auto reduction = processor.engine.reductionDb.exchange (0.0f);
         report.deepestReductionDb = std::min (report.deepestReductionDb, reduction);
@@ -413,19 +412,8 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             ++statistics.activeBlocks;
         }
 
-        if (spool)
-        {
-            report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
-            loudnessOut.add (block, length);
-
-            if (! spool->add (block, length))
-                return outputFailure ("was not written: the temporary file for the loudness pass could not be "
-                                      "written (is the temporary folder full?).");
-        }
-        else if (! writeBlock (length))
-        {
-            return writeFailure();
-        }
+        if (spool ? ! spool->add (block, length) : ! writer->writeFromAudioSampleBuffer (block, 0, length))
+            return spool ? spoolFailure() : writeFailure();
 
         if (progress)
             progress (length);
@@ -433,6 +421,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         block.setSize (report.numChannels, blockSize, false, false, true);
     }
 
+    report.inputLufs = meter.integratedLufs (0);
+    report.inputPeak = meter.peak (0);
+    report.outputLufs = meter.integratedLufs (1);
+    report.outputPeak = meter.peak (1);
     report.framesRendered = source->framesRead();
 
     if (source->endedEarly())
@@ -456,7 +448,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         report.loudnessTargeted = true;
         report.targetLufs = loudness->lufs;
         report.peakCeilingDbfs = loudness->peakDbfs;
-        report.deessedLufs = loudnessOut.integratedLufs();
+        report.deessedLufs = report.outputLufs;
 
         if (std::isfinite (report.deessedLufs))
         {
@@ -475,11 +467,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         }
 
         const auto gain = static_cast<float> (juce::Decibels::decibelsToGain (report.loudnessGainDb, -1000.0));
-        LoudnessMeter gained (report.numChannels, report.sampleRate);
-        report.outputPeak = 0.0f;
+        R128Meter gained (report.numChannels, report.sampleRate);
 
         if (! spool->rewind())
-            return outputFailure ("was not written: the temporary file for the loudness pass could not be read back.");
+            return spoolFailure();
 
         for (juce::int64 position = 0; position < report.numFrames; position += blockSize)
         {
@@ -487,11 +478,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             block.setSize (report.numChannels, length, false, false, true);
 
             if (! spool->next (block, length))
-                return outputFailure ("was not written: the temporary file for the loudness pass could not be read back.");
+                return spoolFailure();
 
             block.applyGain (0, length, gain);
-            report.outputPeak = std::max (report.outputPeak, peakOf (block, length));
-            gained.add (block, length);
+            gained.add (block, nullptr, length);
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, length))
                 return writeFailure();
@@ -501,10 +491,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         }
 
         report.outputLufs = gained.integratedLufs();
-    }
-    else
-    {
-        report.outputLufs = loudnessOut.integratedLufs();
+        report.outputPeak = gained.peak();
     }
 
     processor.releaseResources();
@@ -533,7 +520,6 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             return outputFailure ("could not be put in place of the finished temporary file " + quoted (partial->file) + ".");
     }
 
-    report.inputLufs = loudnessIn.integratedLufs();
     report.meanReductionDb = statistics.activeBlocks > 0 ? static_cast<float> (statistics.reductionSum / static_cast<double> (statistics.activeBlocks)) : 0.0f;
     report.activeShare = statistics.blocks > 0 ? static_cast<double> (statistics.activeBlocks) / static_cast<double> (statistics.blocks) : 0.0;
 

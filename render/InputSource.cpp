@@ -12,6 +12,8 @@ namespace
 // bookkeeping chunks); the reader looks back into them.
 constexpr size_t headerRoom = 4 << 20;
 
+constexpr int readBuffer = 1 << 18;
+
 // MPEG audio layer 3 decodes to this many samples per frame.
 constexpr int mp3FrameSamples = 1152;
 
@@ -169,7 +171,16 @@ std::unique_ptr<InputSource> InputSource::open (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
+
+    // The readers ask for a few kilobytes at a time; without a buffer each of
+    // those is a system call.
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), readBuffer, true)));
 
     if (reader == nullptr)
         return {};
@@ -208,6 +219,7 @@ std::unique_ptr<InputSource> InputSource::openStandardInput()
 
 juce::String InputSource::formatName() const { return reader->getFormatName(); }
 int InputSource::bitsPerSample() const { return static_cast<int> (reader->bitsPerSample); }
+bool InputSource::isFloatingPoint() const { return reader->usesFloatingPointData; }
 double InputSource::sampleRate() const { return reader->sampleRate; }
 int InputSource::numChannels() const { return static_cast<int> (reader->numChannels); }
 const juce::StringPairArray& InputSource::metadata() const { return reader->metadataValues; }

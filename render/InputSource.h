@@ -22,6 +22,8 @@ public:
     /** The name the framework's reader gives its format ("WAV file", "MP3 file", ...). */
     juce::String formatName() const;
     int bitsPerSample() const;
+    /** Whether the samples are floating point (and so may be NaN or infinite). */
+    bool isFloatingPoint() const;
     double sampleRate() const;
     int numChannels() const;
     const juce::StringPairArray& metadata() const;

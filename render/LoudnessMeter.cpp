@@ -44,7 +44,13 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
             interleaved[static_cast<size_t> (i * channels + channel)] = source[i];
     }
 
-    ebur128_add_frames_float (measurement->state, interleaved.data(), static_cast<size_t> (numSamples));
+    addInterleaved (interleaved.data(), numSamples);
+}
+
+void LoudnessMeter::addInterleaved (const float* frames, int numFrames)
+{
+    if (measurement->state != nullptr && numFrames > 0)
+        ebur128_add_frames_float (measurement->state, frames, static_cast<size_t> (numFrames));
 }
 
 double LoudnessMeter::integratedLufs() const

@@ -13,6 +13,7 @@ public:
     ~LoudnessMeter();
 
     void add (const juce::AudioBuffer<float>& block, int numSamples);
+    void addInterleaved (const float* frames, int numFrames);
 
     /** Minus infinity for silence or a file shorter than one 400 ms block. */
     double integratedLufs() const;
