@@ -397,7 +397,8 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
     {
         folder = here.getChildFile (outputFolder);
 
-        if (! folder.isDirectory() && ! folder.createDirectory())
+        // Another renderer of the same batch may create it at the same moment.
+        if (! folder.isDirectory() && ! folder.createDirectory() && ! folder.isDirectory())
             return fail (ExitCodes::writeFailure, "the output folder \"" + folder.getFullPathName() + "\" could not be created.");
     }
 

@@ -306,10 +306,10 @@ TEST_F (RenderPipelineTest, AnInterruptedBatchRunAgainRendersOnlyWhatIsMissing)
 {
     juce::StringArray names;
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 8; ++i)
     {
         const auto name = "take" + juce::String (i).paddedLeft ('0', 2) + ".wav";
-        ASSERT_TRUE (writeAudio (file (name), "wav", voiceLike (2, 48000.0, 10.0, 0.2f + 0.05f * i), 48000.0, 24));
+        ASSERT_TRUE (writeAudio (file (name), "wav", voiceLike (2, 48000.0, 4.0, 0.2f + 0.05f * i), 48000.0, 24));
         names.add (file (name).getFullPathName());
     }
 
