@@ -33,25 +33,6 @@ protected:
 
     RenderRun render (const juce::StringArray& args) const { return runRenderer (args, folder); }
 
-    // Sample-exact, or the first difference.
-    static testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual,
-                                                 const juce::AudioBuffer<float>& expected)
-    {
-        if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
-            return testing::AssertionFailure() << "shape " << actual.getNumChannels() << "x" << actual.getNumSamples()
-                                               << ", expected " << expected.getNumChannels() << "x"
-                                               << expected.getNumSamples();
-
-        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
-            for (int i = 0; i < actual.getNumSamples(); ++i)
-                if (actual.getSample (channel, i) != expected.getSample (channel, i))
-                    return testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
-                                                       << actual.getSample (channel, i) << " instead of "
-                                                       << expected.getSample (channel, i);
-
-        return testing::AssertionSuccess();
-    }
-
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getNonexistentChildFile ("hushlet-render-test", {}, false);
 };

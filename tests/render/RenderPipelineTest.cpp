@@ -65,24 +65,6 @@ protected:
 
     int shell (const juce::String& command) const { return runShell (command, folder); }
 
-    static testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual,
-                                                 const juce::AudioBuffer<float>& expected)
-    {
-        if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
-            return testing::AssertionFailure() << "shape " << actual.getNumChannels() << "x" << actual.getNumSamples()
-                                               << ", expected " << expected.getNumChannels() << "x"
-                                               << expected.getNumSamples();
-
-        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
-            for (int i = 0; i < actual.getNumSamples(); ++i)
-                if (actual.getSample (channel, i) != expected.getSample (channel, i))
-                    return testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
-                                                       << actual.getSample (channel, i) << " instead of "
-                                                       << expected.getSample (channel, i);
-
-        return testing::AssertionSuccess();
-    }
-
     // A float WAV of the spoken phrase on two channels and what the processor makes of it.
     juce::AudioBuffer<float> writePhrase (const juce::String& name) const
     {

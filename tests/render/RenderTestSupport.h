@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 class DESSProcessor;
@@ -44,6 +46,9 @@ bool writeAudio (const juce::File& file, const juce::String& type, const juce::A
                  double sampleRate, int bits, int blockSize = 0);
 
 Audio readAudio (const juce::File& file);
+
+/** Sample-exact, or the first difference. */
+testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected);
 
 /** Plain parameter values by id, set the way a host would set them. */
 using Plain = std::map<juce::String, float>;
