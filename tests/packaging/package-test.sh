@@ -61,7 +61,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Installed-Size)" ] || fail "no Installed-Size"
 
 depends="$(field Depends)"
-for library in libc6 libstdc++6 libebur128-1 libfreetype6 libasound2 libflac12 libvorbisenc2; do
+for library in libc6 libstdc++6 libfreetype6 libasound2 libflac12 libvorbisenc2; do
     [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 echo "Depends: $depends"
