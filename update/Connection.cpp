@@ -3,11 +3,6 @@
 namespace tarnby::update
 {
 
-namespace
-{
-const char* const noAnswer = "no answer from the update server (are you online?)";
-}
-
 bool Connection::open (const juce::String& url, const juce::String& headers, Got& got)
 {
     if (cancelled)
@@ -41,14 +36,14 @@ bool Connection::open (const juce::String& url, const juce::String& headers, Got
         if (cancelled)
             got.error = "cancelled";
         else if (opening->isError())
-            got.error = noAnswer;
+            got.error = noAnswerReason;
         else if (got.status != 200)
             got.error = "the update server answered " + juce::String (got.status);
     }
     else
     {
         got.status = 0;
-        got.error = cancelled ? "cancelled" : noAnswer;
+        got.error = cancelled ? "cancelled" : noAnswerReason;
     }
 
     if (got.error.isEmpty())

@@ -26,6 +26,10 @@ public:
         juce::String error;
     };
 
+    /** The error when the server could not be reached at all. It carries its own
+        hint, so a sentence around it should not repeat it. */
+    static inline const juce::String noAnswerReason { "no answer from the update server, are you online?" };
+
     static constexpr int timeoutMs = 20000;
     static constexpr int listChunk = 16384;
     static constexpr int installerChunk = 65536;

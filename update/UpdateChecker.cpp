@@ -18,11 +18,13 @@ bool matchesList (const juce::File& file, const Installer& installer, const std:
         && sha256Of (file, stop) == installer.sha256.toLowerCase();
 }
 
-/** Deletes folder with its contents, but only a folder the checker made. */
-void deleteDownloadFolder (const juce::File& folder)
+/** The card's sentence when the list could not be fetched. A reason that is
+    itself "no answer" only adds its hint, so nothing is said twice. */
+juce::String noAnswerBody (const juce::String& reason)
 {
-    if (folder.isAChildOf (downloadBase()))
-        folder.deleteRecursively();
+    const auto detail = reason == Connection::noAnswerReason ? juce::String ("are you online?") : reason;
+    return "No answer from the update server (" + detail
+         + "). Check your internet connection and try again, or get the latest version from the download page.";
 }
 
 } // namespace
@@ -104,9 +106,9 @@ UpdateChecker::UpdateChecker (juce::String key, juce::String versionText, juce::
       currentVersionText (std::move (versionText)),
       host (hostComponent),
       lookAndFeel (look),
-      launcher ([] (const juce::File& file)
+      launcher ([] (const juce::File& file, const std::function<bool()>& stop)
                 {
-                    return launchInstaller (file);
+                    return launchInstaller (file, stop);
                 }),
       browser ([] (const juce::URL& url)
                {
@@ -168,8 +170,7 @@ void UpdateChecker::checkNow()
 
                   if (got.status != 200 || got.error.isNotEmpty())
                   {
-                      const auto body = "No answer from the update server (" + got.error
-                                      + "). Check your internet connection and try again, or get the latest version from the download page.";
+                      const auto body = noAnswerBody (got.error);
                       post (running, [body] (UpdateChecker& c)
                             {
                                 c.showMessage (couldNotCheck, body);
@@ -260,8 +261,20 @@ void UpdateChecker::startDownload()
                       return;
                   }
 
-                  for (const auto& leftover : downloadBase().findChildFiles (juce::File::findDirectories, false, product + "-*"))
-                      leftover.deleteRecursively();
+                  // Another user of the machine must have no hand in the folder
+                  // between the installer's check and its opening.
+                  if (const auto unsafe = prepareDownloadBase(); unsafe.isNotEmpty())
+                  {
+                      const auto body = "The folder " + downloadBase().getFullPathName() + " is not private to you (" + unsafe
+                                      + "), so nothing was downloaded. Remove it, or make it yours and closed to others (chmod 700), then try again, or get the installer from the download page.";
+                      post (running, [body] (UpdateChecker& c)
+                            {
+                                c.showMessage ("The download folder is not safe", body);
+                            });
+                      return;
+                  }
+
+                  removeStaleDownloads (product);
 
                   const auto folder = makeDownloadFolder (product);
                   Connection::Got got;
@@ -363,31 +376,40 @@ void UpdateChecker::openInstaller()
     stage = verifying;
     showCard();
 
-    startJob ([path = downloadedFile, wanted = installer] (Job& running)
+    // The launch waits for the desktop's answer, so it runs on the job's thread
+    // too, never holding the message thread.
+    startJob ([path = downloadedFile, wanted = installer, launch = launcher] (Job& running)
               {
                   const juce::File file (path);
-                  const bool verified = path.isNotEmpty() && matchesList (file, wanted, [&running]
-                                                                          {
-                                                                              return running.threadShouldExit();
-                                                                          });
+                  const auto stop = [&running]
+                  {
+                      return running.threadShouldExit();
+                  };
+                  const bool verified = path.isNotEmpty() && matchesList (file, wanted, stop);
 
                   if (running.cancelled())
                       return;
 
-                  if (! verified && path.isNotEmpty())
-                      deleteDownloadFolder (file.getParentDirectory());
+                  if (! verified)
+                  {
+                      if (path.isNotEmpty())
+                          deleteDownloadFolder (file.getParentDirectory());
 
-                  post (running, [verified, path] (UpdateChecker& c)
-                        {
-                            if (! verified)
+                      post (running, [] (UpdateChecker& c)
                             {
                                 c.downloadedFile = {};
                                 c.hashRefused();
-                                return;
-                            }
+                            });
+                      return;
+                  }
 
-                            const auto reason = c.launcher (juce::File (path));
+                  const auto reason = launch != nullptr ? launch (file, stop) : juce::String ("the installer could not be opened");
 
+                  if (running.cancelled())
+                      return;
+
+                  post (running, [reason, path] (UpdateChecker& c)
+                        {
                             if (reason.isNotEmpty())
                             {
                                 c.showMessage ("The installer didn't open",

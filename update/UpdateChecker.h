@@ -149,7 +149,9 @@ public:
     juce::String listAddress = defaultListAddress();
     ManifestSignature::PublicKey publicKey = signingKey();
     std::function<juce::String (const juce::String&)> route;
-    std::function<juce::String (const juce::File&)> launcher;
+    /** Opens a verified installer: empty on success, else the reason. Called on
+        the job's thread; stop says when the job was asked to end. */
+    std::function<juce::String (const juce::File&, const std::function<bool()>& stop)> launcher;
     std::function<void (const juce::URL&)> browser;
 
 private:

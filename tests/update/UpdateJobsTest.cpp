@@ -59,13 +59,13 @@ class UpdateJobs : public testing::Test
 public: // the case tables arrange the fixture through lambdas
     void SetUp() override
     {
-        // Downloads go under the temporary folder, which the framework takes
-        // from TMPDIR: each test gets its own.
-        const auto* previous = std::getenv ("TMPDIR");
-        previousTmp = previous != nullptr ? juce::String (previous) : juce::String();
+        // Downloads go under the user's cache folder, XDG_CACHE_HOME: each test
+        // gets its own.
+        const auto* previous = std::getenv ("XDG_CACHE_HOME");
+        previousCache = previous != nullptr ? juce::String (previous) : juce::String();
         tmp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hushlet-update-test", {}, false);
         ASSERT_TRUE (tmp.createDirectory());
-        setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CACHE_HOME", tmp.getFullPathName().toRawUTF8(), 1);
 
         hostComponent.setBounds (0, 0, 960, 600);
         makeChecker();
@@ -80,10 +80,10 @@ public: // the case tables arrange the fixture through lambdas
         checker.reset();
         deliverPendingMessages();
 
-        if (previousTmp.isNotEmpty())
-            setenv ("TMPDIR", previousTmp.toRawUTF8(), 1);
+        if (previousCache.isNotEmpty())
+            setenv ("XDG_CACHE_HOME", previousCache.toRawUTF8(), 1);
         else
-            unsetenv ("TMPDIR");
+            unsetenv ("XDG_CACHE_HOME");
 
         tmp.deleteRecursively();
     }
@@ -96,9 +96,10 @@ public: // the case tables arrange the fixture through lambdas
         {
             return url.replace (host, base);
         };
-        checker->launcher = [this] (const juce::File& file)
+        checker->launcher = [this] (const juce::File& file, const std::function<bool()>&)
         {
             launched.add (file.getFullPathName());
+            launchedOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
             return launchReason;
         };
         checker->browser = [this] (const juce::URL& url)
@@ -153,12 +154,19 @@ public: // the case tables arrange the fixture through lambdas
     TestKeys keys;
     juce::MemoryBlock installer = installerBytes (300000);
     juce::File tmp;
-    juce::String previousTmp;
+    juce::String previousCache;
     juce::Component hostComponent;
     std::unique_ptr<UpdateChecker> checker;
     juce::StringArray launched, browsed;
     juce::String launchReason;
+    std::atomic<bool> launchedOnMessageThread { true };
 };
+
+/** Sets a file's (or folder's) modification time that many hours back. */
+void ageBy (const juce::File& file, int hours)
+{
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hours)));
+}
 
 const juce::String noAnswerTail (". Check your internet connection and try again, or get the latest version from the download page.");
 
@@ -166,10 +174,27 @@ const juce::String noAnswerTail (". Check your internet connection and try again
 
 TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
 {
-    // A leftover of an earlier download is cleared away; other products' are not.
-    ASSERT_TRUE (downloadBase().getChildFile ("DeEsser-1f2e").createDirectory());
-    ASSERT_TRUE (downloadBase().getChildFile ("DeEsser-1f2e/old.deb").replaceWithText ("old"));
+    ASSERT_EQ (prepareDownloadBase(), "");
+    EXPECT_EQ (downloadBase(), tmp.getChildFile ("Tarnby/Updates")) << "in the user's cache, not the shared /tmp";
+
+    // A leftover of an earlier download is cleared away; other products' are not,
+    // and neither is a download that another instance has going (or has just
+    // verified): only folders in which nothing changed for a day count as left over.
+    const auto old = downloadBase().getChildFile ("DeEsser-1f2e");
+    ASSERT_TRUE (old.createDirectory());
+    ASSERT_TRUE (old.getChildFile ("old.deb").replaceWithText ("old"));
+    ageBy (old.getChildFile ("old.deb"), 30);
+    ageBy (old, 30);
+    const auto live = downloadBase().getChildFile ("DeEsser-5a5a");
+    ASSERT_TRUE (live.createDirectory());
+    ageBy (live, 30);
+    ASSERT_TRUE (live.getChildFile ("DeEsser-1.0.1-linux-x86_64.deb").replaceWithText ("still arriving"));
     ASSERT_TRUE (downloadBase().getChildFile ("Other-77").createDirectory());
+
+    // A link among the leftovers goes as a link; what it points to stays.
+    const auto outside = tmp.getChildFile ("outside");
+    ASSERT_TRUE (outside.getChildFile ("keep.txt").create().wasOk());
+    ASSERT_TRUE (outside.createSymbolicLink (downloadBase().getChildFile ("DeEsser-link"), false));
 
     checker->checkNow();
     EXPECT_EQ (checker->stage, UpdateChecker::checking);
@@ -210,8 +235,11 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
     ASSERT_EQ (stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u) << "only this user may touch the installer";
 
-    EXPECT_FALSE (downloadBase().getChildFile ("DeEsser-1f2e").exists());
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (live.getChildFile ("DeEsser-1.0.1-linux-x86_64.deb").existsAsFile()) << "another instance's download";
     EXPECT_TRUE (downloadBase().getChildFile ("Other-77").exists());
+    EXPECT_FALSE (downloadBase().getChildFile ("DeEsser-link").isSymbolicLink());
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
     EXPECT_TRUE (launched.isEmpty()) << "nothing opens before the user asks";
 
     checker->primaryClicked();
@@ -222,6 +250,7 @@ TEST_F (UpdateJobs, FindsTheUpdateDownloadsItIntoAPrivateFolderAndOpensIt)
                           }))
         << checker->messageBody;
     EXPECT_EQ (launched, juce::StringArray (file.getFullPathName()));
+    EXPECT_FALSE (launchedOnMessageThread) << "the launch waits for the desktop, off the message thread";
 
     checker->primaryClicked();
     EXPECT_EQ (checker->stage, UpdateChecker::idle);
@@ -254,7 +283,7 @@ TEST_F (UpdateJobs, AnInstallerChangedAfterItsCheckIsDeletedAndNeverOpened)
 
 TEST_F (UpdateJobs, AnInstallerThatWillNotOpenStaysWhereItIs)
 {
-    launchReason = "the system would not open the installer";
+    launchReason = "Linux could not open the installer: this desktop has no program that opens .deb packages";
     checkAndDownload();
     ASSERT_TRUE (waitFor ([this]
                           {
@@ -268,7 +297,7 @@ TEST_F (UpdateJobs, AnInstallerThatWillNotOpenStaysWhereItIs)
                               return checker->stage == UpdateChecker::message;
                           }));
     EXPECT_EQ (checker->messageTitle, "The installer didn't open");
-    EXPECT_EQ (checker->messageBody, "the system would not open the installer. It is saved at " + path
+    EXPECT_EQ (checker->messageBody, "Linux could not open the installer: this desktop has no program that opens .deb packages. It is saved at " + path
                                          + " -- you can open it from there, or get it from the download page.");
     EXPECT_TRUE (juce::File (path).existsAsFile());
 
@@ -334,7 +363,7 @@ TEST_F (UpdateJobs, ListFailuresEndOnTheMessageCard)
                   return url.replace (host, "http://127.0.0.1:" + juce::String (port));
               };
           },
-          "No answer from the update server (no answer from the update server (are you online?))" + noAnswerTail },
+          "No answer from the update server (are you online?)" + noAnswerTail },
         { "a list address that is not https is never asked", [] (UpdateJobs& t)
           {
               t.checker->listAddress = "http://downloads.tarnby.audio/updates/manifest.json";
@@ -520,6 +549,27 @@ TEST_F (UpdateJobs, AnInstallerAddressNoLongerTrustedIsNeverFetched)
     EXPECT_EQ (checker->messageTitle, "Download refused");
     EXPECT_EQ (checker->messageBody, "The installer's address is not one we trust.");
     EXPECT_FALSE (server.wasRequested (installerPath));
+}
+
+TEST_F (UpdateJobs, ADownloadFolderOthersCouldReachIsRefusedBeforeAnythingIsFetched)
+{
+    // Someone made the folder first, as a link to a place of their choosing.
+    const auto theirs = tmp.getChildFile ("theirs");
+    ASSERT_TRUE (theirs.createDirectory());
+    ASSERT_TRUE (downloadBase().getParentDirectory().createDirectory());
+    ASSERT_TRUE (theirs.createSymbolicLink (downloadBase(), false));
+
+    checkAndDownload();
+    ASSERT_TRUE (waitFor ([this]
+                          {
+                              return checker->stage == UpdateChecker::message;
+                          }));
+    EXPECT_EQ (checker->messageTitle, "The download folder is not safe");
+    EXPECT_EQ (checker->messageBody, "The folder " + downloadBase().getFullPathName()
+                                         + " is not private to you (it is a symbolic link), so nothing was downloaded. Remove it, or make it yours and closed to others (chmod 700), then try again, or get the installer from the download page.");
+    EXPECT_FALSE (server.wasRequested (installerPath));
+    EXPECT_EQ (theirs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (downloadBase().isSymbolicLink()) << "another's link is reported, not removed";
 }
 
 class SlowUpdateJobs : public UpdateJobs
