@@ -710,8 +710,11 @@ void VeduvEditor::refreshKeys()
     undoKey.setEnabled (history.firstDifferentFromNow() >= 0);
     redoKey.setEnabled (! history.stacks.future.empty() && history.capture() == history.stacks.now);
 
-    const auto name = presetName();
-    const juce::String badge = processor.userPresetName.isEmpty() ? "FACTORY" : "USER";
+    // One read of the identity: a host may change programs from its own thread
+    // meanwhile, and the name and its badge must agree.
+    const auto userName = processor.getUserPresetName();
+    const auto name = presetNameFor (userName);
+    const juce::String badge = userName.isEmpty() ? "FACTORY" : "USER";
 
     if (presetField.name != name || presetField.badge != badge)
     {
@@ -739,8 +742,13 @@ void VeduvEditor::refreshKeys()
 
 juce::String VeduvEditor::presetName() const
 {
-    if (processor.userPresetName.isNotEmpty())
-        return processor.userPresetName;
+    return presetNameFor (processor.getUserPresetName());
+}
+
+juce::String VeduvEditor::presetNameFor (const juce::String& userName) const
+{
+    if (userName.isNotEmpty())
+        return userName;
 
     const auto name = processor.getProgramName (processor.getCurrentProgram());
 
@@ -843,6 +851,7 @@ constexpr int saveItem = 20002;
 constexpr int loadItem = 20003;
 constexpr int openFolderItem = 20004;
 constexpr int checkUpdatesItem = 20005;
+static_assert (firstUserItem + VeduvEditor::maxListedUserPresets <= resetItem, "user preset ids would reach the commands");
 
 constexpr int aboutItem = 1;
 constexpr int clearMappingsItem = 2;
@@ -935,7 +944,8 @@ juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
     menu.setLookAndFeel (lookAndFeel.get());
 
     const auto& presets = DESSPresets::all();
-    const bool fromFactory = processor.userPresetName.isEmpty();
+    const auto userName = processor.getUserPresetName();
+    const bool fromFactory = userName.isEmpty();
     const int current = processor.getCurrentProgram();
 
     juce::StringArray categories;
@@ -980,7 +990,12 @@ juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
                {
                    return a.getFileName().compareNatural (b.getFileName(), false) < 0;
                });
-    userPresetFiles = files;
+    // File ids run from 10000 up to the fixed commands at 20001: a folder with
+    // more files than the menu lists ends the list with an item that says how
+    // many more there are and opens the folder, so that no id can collide.
+    const int listed = std::min (files.size(), maxListedUserPresets);
+    userPresetFiles.clearQuick();
+    userPresetFiles.addArray (files, 0, listed);
 
     juce::PopupMenu user;
     user.setLookAndFeel (lookAndFeel.get());
@@ -988,8 +1003,11 @@ juce::PopupMenu VeduvEditor::buildMainMenu (bool withFileItems)
     for (int j = 0; j < userPresetFiles.size(); ++j)
     {
         const auto name = userPresetFiles[j].getFileNameWithoutExtension();
-        user.addItem (firstUserItem + j, name, true, name == processor.userPresetName);
+        user.addItem (firstUserItem + j, name, true, name == userName);
     }
+
+    if (const int more = files.size() - listed; more > 0)
+        user.addItem (openFolderItem, juce::String (more) + (more == 1 ? " more preset" : " more presets") + " in the folder" + ellipsis);
 
     if (userPresetFiles.isEmpty())
         user.addItem (-1, "No saved presets yet", false, false);
@@ -1063,7 +1081,7 @@ void VeduvEditor::stepPreset (int direction)
     const int n = (int) order.size();
     int target;
 
-    if (processor.userPresetName.isNotEmpty())
+    if (processor.getUserPresetName().isNotEmpty())
     {
         target = order[direction < 0 ? (size_t) (n - 1) : 0];
     }
@@ -1164,9 +1182,11 @@ void VeduvEditor::showMessage (const juce::String& title, const juce::String& me
 //==============================================================================
 VeduvEditor::ChooserRequest VeduvEditor::saveRequest()
 {
+    // No overwrite warning from the chooser: it would ask about the name as
+    // typed, and the extension added afterwards can make it another file.
+    // saveChosenFile asks about the file that will really be written.
     return { "Save preset",
-             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                 | juce::FileBrowserComponent::warnAboutOverwriting,
+             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
              juce::String ("*") + DESSPresetFile::extension,
              DESSPresetFile::ensureDefaultFolder().getChildFile (DESSPresetFile::suggestedFileName (presetName())
                                                                  + DESSPresetFile::extension) };
@@ -1184,8 +1204,43 @@ void VeduvEditor::launchSaveChooser()
 {
     launchChooser (saveRequest(), [this] (const juce::File& file)
                    {
-                       savePresetFile (file);
+                       saveChosenFile (file);
                    });
+}
+
+void VeduvEditor::saveChosenFile (const juce::File& chosen)
+{
+    const auto target = DESSPresetFile::withExtension (chosen);
+
+    if (! target.exists())
+    {
+        savePresetFile (chosen);
+        return;
+    }
+
+    juce::Component::SafePointer<VeduvEditor> safe (this);
+    askToReplace (target, [safe, chosen]
+                  {
+                      if (safe != nullptr)
+                          safe->savePresetFile (chosen);
+                  });
+}
+
+void VeduvEditor::askToReplace (const juce::File& target, std::function<void()> replace)
+{
+    const auto question = "\"" + target.getFileName() + "\" already exists in " + target.getParentDirectory().getFullPathName()
+                        + ". Replacing it overwrites the settings saved in it.";
+    auto box = std::make_unique<juce::AlertWindow> ("Replace \"" + target.getFileNameWithoutExtension() + "\"?", question,
+                                                    juce::MessageBoxIconType::NoIcon, this);
+    box->setLookAndFeel (lookAndFeel.get());
+    box->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    box.release()->enterModalState (true, juce::ModalCallbackFunction::create ([replace] (int result)
+                                                                               {
+                                                                                   if (result == 1 && replace)
+                                                                                       replace();
+                                                                               }),
+                                    true);
 }
 
 void VeduvEditor::launchLoadChooser()

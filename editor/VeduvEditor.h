@@ -142,6 +142,17 @@ public:
     static void deliverChoice (const juce::Component::SafePointer<VeduvEditor>& editor, const juce::File& result,
                                const std::function<void (const juce::File&)>& callback);
 
+    /** The save chooser's result: saves, after asking when the file that will
+        really be written (with its extension) exists already. */
+    void saveChosenFile (const juce::File& chosen);
+
+    /** Asks whether target may be replaced and calls replace when the user says
+        so. Virtual so that tests can answer without opening a window. */
+    virtual void askToReplace (const juce::File& target, std::function<void()> replace);
+
+    /** How many user preset files the main menu lists by name at most. */
+    static constexpr int maxListedUserPresets = 1000;
+
     bool savePresetFile (const juce::File& file);
     bool loadPresetFile (const juce::File& file);
 
@@ -233,6 +244,8 @@ private:
                      const juce::StringArray& items, const juce::StringArray& itemTooltips,
                      const juce::String& tooltip, juce::Rectangle<int> bounds);
     void toggleListen();
+    /** The preset field's text for the identity whose user preset name is userName. */
+    juce::String presetNameFor (const juce::String& userName) const;
     void showBox (const juce::String& title, const juce::String& message);
     std::optional<juce::Rectangle<int>> currentDisplayUserArea() const;
     void feedScene();

@@ -81,14 +81,16 @@ public:
     juce::ValueTree writeCompare() const;
     void readCompare (const juce::ValueTree& element);
 
-    /** The name of the user preset the settings came from, read safely from any thread. */
+    /** The name of the user preset the settings came from (empty for a factory
+        program), read safely from any thread. */
     juce::String getUserPresetName() const;
 
     /** The state document's attribute that holds the program index. */
     static inline const juce::Identifier programProperty { "program" };
+    /** The state document's attribute that holds the user preset's name; absent
+        when the settings came from a factory program (and in older documents). */
+    static inline const juce::Identifier userPresetProperty { "userPreset" };
 
-    /** Message thread only; other threads use getUserPresetName(). */
-    juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     DeEsserEngine engine;
     std::atomic<juce::uint32> currentProgram { 0 };
@@ -119,7 +121,9 @@ private:
 
     std::array<std::atomic<float>*, 8> rawValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;
-    // Guards userPresetName: a host may change programs from its own thread.
+    // The preset identity's name, guarded by identityLock: a host may change
+    // programs from its own thread while the editor reads it.
+    juce::String userPresetName;
     juce::CriticalSection identityLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DESSProcessor)

@@ -105,7 +105,15 @@ void DESSProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     takeCurrentValues (state, parameters);
-    state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
+
+    {
+        const juce::ScopedLock lock (identityLock);
+        state.setProperty (programProperty, static_cast<int> (currentProgram.load()), nullptr);
+
+        if (userPresetName.isNotEmpty())
+            state.setProperty (userPresetProperty, userPresetName, nullptr);
+    }
+
     state.appendChild (writeCompare(), nullptr);
 
     if (auto xml = state.createXml())
@@ -136,6 +144,10 @@ bool DESSProcessor::restoreStateDocument (const void* data, int sizeInBytes)
 
     const int program = state.getProperty (programProperty, 0);
     state.removeProperty (programProperty, nullptr);
+    // The user preset the settings came from; a document without one (older
+    // ones never have it) came from the program.
+    const auto presetName = state.getProperty (userPresetProperty, juce::String()).toString();
+    state.removeProperty (userPresetProperty, nullptr);
 
     // A damaged document may repeat an element; the first one counts and the
     // others are dropped, so that they cannot stand in for it at the next load.
@@ -149,10 +161,7 @@ bool DESSProcessor::restoreStateDocument (const void* data, int sizeInBytes)
         parameters.replaceState (state);
     }
 
-    {
-        const juce::ScopedLock lock (identityLock);
-        currentProgram = programOrZero (program);
-    }
+    setIdentity (programOrZero (program), presetName);
 
     // Tell the host about every value that moved, so its automation lanes agree.
     for (auto* parameter : getParameters())

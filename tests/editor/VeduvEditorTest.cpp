@@ -7,11 +7,15 @@
 #include "session/PresetFile.h"
 #include "session/Presets.h"
 #include "support/MessageLoop.h"
+#include "update/LocalWebServer.h"
+#include "update/UpdateOverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -27,7 +31,18 @@ struct TestEditor : public VeduvEditor
         shownMessage = message;
     }
 
+    /** Answers the replace question with replaceAnswer, at once. */
+    void askToReplace (const juce::File& target, std::function<void()> replace) override
+    {
+        askedAbout.add (target);
+
+        if (replaceAnswer)
+            replace();
+    }
+
     juce::String shownTitle, shownMessage;
+    juce::Array<juce::File> askedAbout;
+    bool replaceAnswer = false;
 };
 
 /** A real processor and editor with HOME (and so the settings file and the preset
@@ -831,7 +846,7 @@ TEST_F (EditorTest, UserFilesAreListedInNaturalOrderAndTheLoadedOneIsTicked)
 
     // Choosing an item loads the file of that menu's list.
     e.chooseMainItem (10002);
-    EXPECT_EQ (processor->userPresetName, "Preset 10");
+    EXPECT_EQ (processor->getUserPresetName(), "Preset 10");
     EXPECT_EQ (e.presetField.name, "Preset 10");
     EXPECT_EQ (e.presetField.badge, "USER");
 
@@ -843,10 +858,10 @@ TEST_F (EditorTest, UserFilesAreListedInNaturalOrderAndTheLoadedOneIsTicked)
 
     // A result beyond the list does nothing.
     e.chooseMainItem (10099);
-    EXPECT_EQ (processor->userPresetName, "Preset 10");
+    EXPECT_EQ (processor->getUserPresetName(), "Preset 10");
 
     e.chooseMainItem (20001);
-    EXPECT_TRUE (processor->userPresetName.isEmpty());
+    EXPECT_TRUE (processor->getUserPresetName().isEmpty());
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }
 
@@ -874,10 +889,10 @@ TEST_F (EditorTest, NextAndPreviousStepThroughTheMenuOrderAndWrap)
     for (auto [key, expected] : { std::pair { "Next preset", order.front() }, std::pair { "Previous preset", order.back() } })
     {
         ASSERT_TRUE (e.loadPresetFile (file));
-        ASSERT_EQ (processor->userPresetName, "Mine");
+        ASSERT_EQ (processor->getUserPresetName(), "Mine");
         e.headerKeyClicked (key);
         EXPECT_EQ (processor->getCurrentProgram(), expected) << key;
-        EXPECT_TRUE (processor->userPresetName.isEmpty());
+        EXPECT_TRUE (processor->getUserPresetName().isEmpty());
     }
 }
 
@@ -904,6 +919,226 @@ TEST_F (EditorTest, FailedSavesAndLoadsSayWhy)
     EXPECT_TRUE (e.shownTitle.isEmpty());
 }
 
+TEST_F (EditorTest, SavingOverAnExistingPresetAsksFirstAboutTheFileReallyWritten)
+{
+    auto& e = open();
+    const auto folder = presetFolder();
+    const auto lead = folder.getChildFile ("Lead.deesserpreset");
+    const auto vocal = folder.getChildFile ("Vocal.deesserpreset");
+
+    struct Case
+    {
+        const char* typed;
+        bool answer;
+        juce::File asked; // none: saved without a question
+        bool written;
+    };
+
+    const Case cases[] = {
+        { "Lead", false, lead, false },
+        { "Lead", true, lead, true },
+        { "Lead.deesserpreset", false, lead, false },
+        { "Vocal.txt", true, vocal, true },
+        { "Fresh", false, {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + (c.answer ? ", replace" : ", keep"));
+
+        for (const auto& file : { lead, vocal })
+            ASSERT_TRUE (file.replaceWithText ("the user's own preset"));
+
+        folder.getChildFile ("Fresh.deesserpreset").deleteFile();
+        processor->applyPresetTag ("program:3");
+        e.askedAbout.clear();
+        e.replaceAnswer = c.answer;
+
+        e.saveChosenFile (folder.getChildFile (c.typed));
+        const auto target = DESSPresetFile::withExtension (folder.getChildFile (c.typed));
+
+        if (c.asked == juce::File())
+            EXPECT_TRUE (e.askedAbout.isEmpty());
+        else
+            EXPECT_EQ (e.askedAbout, juce::Array<juce::File> { c.asked }) << "one question, about the file with its extension";
+
+        EXPECT_EQ (target.loadFileAsString() != "the user's own preset", c.written);
+        EXPECT_EQ (processor->getUserPresetName(), c.written ? target.getFileNameWithoutExtension() : juce::String());
+    }
+}
+
+TEST_F (EditorTest, AFolderWithManyPresetsKeepsTheirIdsBelowTheCommands)
+{
+    auto& e = open();
+    const auto folder = presetFolder();
+    const int count = VeduvEditor::maxListedUserPresets + 3;
+
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i) + ".deesserpreset").replaceWithText ("x"));
+
+    const auto menu = e.buildMainMenu (true);
+    const auto user = itemsOf (*subMenu (menu, "User"));
+    ASSERT_EQ ((int) user.size(), VeduvEditor::maxListedUserPresets + 1);
+    EXPECT_EQ (e.userPresetFiles.size(), VeduvEditor::maxListedUserPresets);
+
+    for (size_t j = 0; j + 1 < user.size(); ++j)
+    {
+        ASSERT_EQ (user[j].id, 10000 + (int) j);
+        ASSERT_LT (user[j].id, 20001);
+    }
+
+    const auto& more = user.back();
+    EXPECT_EQ (more.text, juce::String ("3 more presets in the folder") + juce::String::charToString (0x2026));
+    EXPECT_EQ (more.id, 20004) << "it opens the presets folder";
+    EXPECT_TRUE (more.enabled);
+
+    // The last listed item still loads its own file (this one is no preset).
+    e.chooseMainItem (10000 + VeduvEditor::maxListedUserPresets - 1);
+    EXPECT_EQ (e.shownTitle, "The preset was not loaded");
+    EXPECT_TRUE (e.shownMessage.startsWith ("\"" + e.userPresetFiles.getLast().getFileName() + "\"")) << e.shownMessage;
+    EXPECT_EQ (e.userPresetFiles.getLast().getFileName(), "p999.deesserpreset") << "natural order";
+}
+
+TEST_F (EditorTest, AHostChangingProgramsFromItsOwnThreadWhileTheWindowRefreshes)
+{
+    // Run under ThreadSanitizer: the preset identity is read and written on
+    // different threads here.
+    auto& e = open();
+    const auto file = presetFolder().getChildFile ("Mine.deesserpreset");
+    ASSERT_TRUE (DESSPresetFile::save (*processor, file).ok);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+                      {
+                          for (int i = 0; i < 400; ++i)
+                              processor->setCurrentProgram (i % processor->getNumPrograms());
+
+                          done = true;
+                      });
+
+    int refreshes = 0;
+
+    while (! done.load() || refreshes < 50)
+    {
+        if (refreshes % 10 == 0)
+            e.loadPresetFile (file);
+
+        tick();
+        ++refreshes;
+    }
+
+    host.join();
+    processor->setCurrentProgram (2);
+    tick();
+    EXPECT_EQ (e.presetField.badge, "FACTORY");
+    EXPECT_EQ (e.presetField.name, e.presetName());
+    EXPECT_TRUE (processor->getProgramName (2).endsWith (e.presetField.name));
+}
+
+TEST_F (EditorTest, TheAudioTheHostAndTheUserAllAtOnce)
+{
+    // The threaded paths together, for ThreadSanitizer: the audio thread
+    // processes with MIDI controllers (learned ones among them) while the host
+    // saves and changes programs from a third thread and the user, on the
+    // message thread, runs the window's timer, A/B, undo and redo, learns, and
+    // checks for updates with a job that is cancelled, finishes or is cut off by
+    // the window closing.
+    auto& e = open();
+    processor->prepareToPlay (48000.0, 64);
+
+    testsupport::LocalWebServer server;
+    testsupport::LocalWebServer::Reply slowList;
+    slowList.body = juce::MemoryBlock (200000, true);
+    slowList.chunkBytes = 4096;
+    slowList.pauseMs = 2;
+    server.serve ("/updates/manifest.json", slowList);
+    e.updates.route = [base = server.base()] (const juce::String& url)
+    {
+        return url.replace ("https://downloads.tarnby.audio", base);
+    };
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 }, saves { 0 };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 64);
+                           juce::MidiBuffer midi;
+                           midi.ensureSize (256);
+                           juce::Random random (1);
+
+                           while (! done.load())
+                           {
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < 64; ++i)
+                                       buffer.setSample (ch, i, 0.5f * std::sin (0.3f * (float) (blocks.load() * 64 + i)));
+
+                               midi.clear();
+                               midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + random.nextInt (3), random.nextInt (128)), 0);
+                               processor->processBlock (buffer, midi);
+                               ++blocks;
+                           }
+                       });
+
+    std::thread host ([&]
+                      {
+                          for (int i = 0; ! done.load(); ++i)
+                          {
+                              juce::MemoryBlock state;
+                              processor->getStateInformation (state);
+                              ++saves;
+
+                              if (i % 3 == 0)
+                                  processor->setCurrentProgram (i % processor->getNumPrograms());
+
+                              juce::Thread::sleep (1);
+                          }
+                      });
+
+    juce::Random random (2);
+    const char* learnable[] = { DESSParams::ids::amount, DESSParams::ids::mix, DESSParams::ids::voice };
+
+    for (int step = 0; step < 400; ++step)
+    {
+        tick();
+        processor->midiLearn.timerCallback();
+
+        switch (step % 8)
+        {
+            case 0: e.headerKeyClicked (random.nextBool() ? "A" : "B"); break;
+            case 1: e.headerKeyClicked ("A>B"); break;
+            case 2: edit (DESSParams::ids::amount, random.nextFloat()); break;
+            case 3: e.headerKeyClicked (random.nextBool() ? "Undo" : "Redo"); break;
+            case 4: e.learnChosen (learnable[random.nextInt (3)], 1); break;
+            case 5:
+                // A check for updates, cancelled while the list trickles in, or left to finish.
+                e.updates.checkNow();
+
+                if (random.nextBool())
+                    e.updates.primaryClicked();
+                break;
+            default: testsupport::deliverPendingMessages(); break;
+        }
+    }
+
+    // The window closes with a job still running: it stops, and nothing it
+    // posted reaches the closed window.
+    e.updates.close();
+    e.updates.checkNow();
+    editor.reset();
+    testsupport::runMessageLoopFor (100);
+
+    done = true;
+    audio.join();
+    host.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (saves.load(), 0);
+
+    for (auto* parameter : processor->getParameters())
+        EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << parameter->getName (20);
+}
+
 TEST_F (EditorTest, ChooserRequestsAndLateResults)
 {
     auto& e = open();
@@ -911,7 +1146,7 @@ TEST_F (EditorTest, ChooserRequestsAndLateResults)
 
     const auto save = e.saveRequest();
     EXPECT_EQ (save.title, "Save preset");
-    EXPECT_EQ (save.flags, 134);
+    EXPECT_EQ (save.flags, 6) << "save, files; the editor asks about replacing, for the file really written";
     EXPECT_EQ (save.patterns, "*.deesserpreset");
     EXPECT_EQ (save.initial.getParentDirectory(), DESSPresetFile::defaultFolder());
     EXPECT_EQ (save.initial.getFileName(), DESSPresetFile::suggestedFileName (e.presetName()) + ".deesserpreset");

@@ -75,7 +75,7 @@ TEST (StateDocument, FullRoundTrip)
     EXPECT_EQ (last->getStringAttribute ("active"), "B");
 
     DESSProcessor copy;
-    copy.userPresetName = "Keep Me";
+    copy.applyPresetTag ("user:Left Over");
     set (copy, "amount", 0.01f);
     copy.undoHistory.checkpoint();
     restore (copy, block);
@@ -89,7 +89,8 @@ TEST (StateDocument, FullRoundTrip)
     EXPECT_EQ (copy.getOtherSlot().tag, "program:9");
     EXPECT_TRUE (copy.undoHistory.stacks.past.empty());
     EXPECT_TRUE (copy.otherStacks.past.empty());
-    EXPECT_EQ (copy.userPresetName, "Keep Me");
+    EXPECT_EQ (copy.getUserPresetName(), "") << "the restored settings came from a program";
+    EXPECT_FALSE (xml->hasAttribute ("userPreset"));
 
     int cc = 0, channel = 0;
     ASSERT_TRUE (copy.midiLearn.getMappingFor ("mix", cc, channel));
@@ -100,6 +101,77 @@ TEST (StateDocument, FullRoundTrip)
     copy.selectCompareSlot (Slot::A);
     EXPECT_NEAR (plain (copy, "amount"), 0.83f, 1.0e-6f);
     EXPECT_EQ (copy.presetTag(), "program:9");
+}
+
+TEST (StateDocument, ThePresetIdentityFollowsTheRestoredState)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String savedTag; // the identity when the state was saved
+        bool olderDocument;    // the attribute removed, as documents before it had none
+        juce::String shownBefore;
+        juce::String name;
+        int program;
+    };
+
+    const Case cases[] = {
+        { "a user preset's settings", "user:Lead Vocal", false, "user:Something Else", "Lead Vocal", 4 },
+        { "a program's settings over a user preset", "program:7", false, "user:Something Else", "", 7 },
+        { "an older document clears the name", "user:Lead Vocal", true, "user:Something Else", "", 4 },
+        { "a name with markup and a colon", "user:<b>A \"mix\": 2</b>", false, "program:0", "<b>A \"mix\": 2</b>", 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DESSProcessor original;
+        original.setCurrentProgram (4);
+        original.applyPresetTag (c.savedTag);
+        const auto saved = stateOf (original);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+
+        if (c.olderDocument)
+            xml->removeAttribute ("userPreset");
+
+        DESSProcessor copy;
+        copy.applyPresetTag (c.shownBefore);
+        restore (copy, wrap (*xml));
+        EXPECT_EQ (copy.getUserPresetName(), c.name);
+        EXPECT_EQ (copy.getCurrentProgram(), c.program);
+
+        // The name is part of the identity, not of the parameter tree: it never
+        // reaches a preset file or the next document twice.
+        EXPECT_FALSE (copy.parameters.state.hasProperty ("userPreset"));
+        const auto resaved = stateOf (copy);
+        const auto again = juce::AudioProcessor::getXmlFromBinary (resaved.getData(), static_cast<int> (resaved.getSize()));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (again->getStringAttribute ("userPreset"), c.name);
+        EXPECT_EQ (again->hasAttribute ("userPreset"), c.name.isNotEmpty());
+        EXPECT_FALSE (copy.userPresetXml()->hasAttribute ("userPreset"));
+    }
+}
+
+TEST (StateDocument, AStateTheParserWouldLoopOnIsIgnored)
+{
+    DESSProcessor processor;
+    set (processor, "amount", 0.2f);
+    const auto before = stateOf (processor);
+
+    // An instruction between two runs of text: the framework's parser never
+    // returns from it.
+    juce::MemoryBlock hostile;
+    const juce::String text ("<DeEsser program=\"3\"><PARAM id=\"amount\" value=\"0.9\"/>a<?x?>b</DeEsser>");
+    juce::MemoryOutputStream out (hostile, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    out.flush();
+
+    restore (processor, hostile);
+    EXPECT_EQ (stateOf (processor), before);
 }
 
 TEST (StateDocument, ADuplicatedTrackSoundsTheSame)
@@ -310,7 +382,7 @@ TEST (PresetTag, AppliesIdentityOnly)
     for (const auto& c : cases)
     {
         processor.applyPresetTag (c.tag);
-        EXPECT_EQ (processor.userPresetName, c.name) << c.tag;
+        EXPECT_EQ (processor.getUserPresetName(), c.name) << c.tag;
         EXPECT_EQ (processor.getCurrentProgram(), c.program) << c.tag;
     }
 
