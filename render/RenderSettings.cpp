@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "session/PresetFile.h"
 #include "session/Presets.h"
+#include "session/XmlNesting.h"
 
 namespace
 {
@@ -75,6 +76,10 @@ juce::String setFromText (DESSProcessor& processor, const juce::String& id, cons
                                                     : DESSParams::decibelValue (trimmed);
     const auto range = parameter->getNormalisableRange();
 
+    // The framework reads "nan" and "inf" as numbers, which no range check stops.
+    if (! std::isfinite (plain))
+        return option + ": \"" + text + "\" is not a number.";
+
     if (plain < range.start - 1.0e-6f || plain > range.end + 1.0e-6f)
         return option + ": " + trimmed + " is outside " + parameter->getText (0.0f, 64) + " to "
              + parameter->getText (1.0f, 64) + ".";
@@ -95,18 +100,30 @@ juce::String applyStateFile (DESSProcessor& processor, const juce::File& file)
     // binary wrapping; a state kept as plain XML text is taken as well.
     const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())).trimStart();
 
+    // The framework's parser must not see what it cannot take (see XmlNesting.h).
     if (text.startsWithChar ('<'))
     {
-        const auto xml = juce::parseXML (text);
+        const auto xml = dess::xmlIsSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), dess::maxDocumentDepth)
+                           ? juce::parseXML (text)
+                           : nullptr;
 
         if (xml == nullptr)
             return "The state file \"" + file.getFullPathName() + "\" is damaged or incomplete.";
 
+        // Through a value tree, which is what the plug-in reads anyway: the
+        // framework's single-line writer crashes on text between elements.
+        const auto tidy = juce::ValueTree::fromXml (*xml).createXml();
+
+        if (tidy == nullptr)
+            return "The file \"" + file.getFullPathName() + "\" is not a saved state of Hushlet De-Esser.";
+
         data.reset();
-        juce::AudioProcessor::copyXmlToBinary (*xml, data);
+        juce::AudioProcessor::copyXmlToBinary (*tidy, data);
     }
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+    const auto xml = dess::wrappedXmlIsSafeToParse (data.getData(), static_cast<int> (data.getSize()), dess::maxDocumentDepth)
+                       ? juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()))
+                       : nullptr;
 
     if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
         return "The file \"" + file.getFullPathName() + "\" is not a saved state of Hushlet De-Esser.";

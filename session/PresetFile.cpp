@@ -150,13 +150,13 @@ Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* out)
     if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > maxFileSize)
         return damaged;
 
-    // The framework's parser reads past broken UTF-8 and recurses per level:
-    // neither may reach it from a file someone sent.
+    // The framework's parser reads past broken UTF-8, recurses per level and can
+    // loop forever on a misplaced instruction: none of it may reach it from a
+    // file someone sent.
     const auto* raw = static_cast<const char*> (bytes.getData());
     const auto length = static_cast<int> (bytes.getSize());
 
-    if (! juce::CharPointer_UTF8::isValidString (raw, length)
-        || dess::xmlNestsDeeperThan (raw, bytes.getSize(), dess::maxDocumentDepth))
+    if (! dess::xmlIsSafeToParse (raw, bytes.getSize(), dess::maxDocumentDepth))
         return damaged;
 
     const auto text = juce::String::fromUTF8 (raw, length);

@@ -24,7 +24,17 @@ std::size_t skipPast (const char* text, std::size_t length, std::size_t i, const
 
 } // namespace
 
-bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept
+namespace
+{
+
+enum class Finding
+{
+    none,
+    tooDeep
+};
+
+/** One flat walk over the tags: whether they nest too deep. */
+Finding scan (const char* text, std::size_t length, int maxDepth) noexcept
 {
     int depth = 0;
     std::size_t i = 0;
@@ -60,7 +70,7 @@ bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noe
         else
         {
             if (++depth > maxDepth)
-                return true;
+                return Finding::tooDeep;
 
             // Walk to the end of the tag, stepping over quoted attribute values,
             // which may hold '>' or "/>".
@@ -94,7 +104,54 @@ bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noe
         }
     }
 
+    return Finding::none;
+}
+
+} // namespace
+
+bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept
+{
+    return scan (text, length, maxDepth) == Finding::tooDeep;
+}
+
+/** Whether "<?" occurs anywhere from the root element's start on. Only the
+    prolog (the declaration, comments) may hold an instruction; after it, where
+    the text is an element's content, a tag or even a quoted value the parser
+    may read differently, it is refused outright: the plug-in's own documents
+    escape every "<" there. */
+bool instructionAfterRoot (const char* text, std::size_t length) noexcept
+{
+    std::size_t i = 0;
+
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        const char next = i + 1 < length ? text[i + 1] : '\0';
+
+        if (next == '?')
+            i = skipPast (text, length, i + 2, "?>");
+        else if (next == '!' && i + 4 <= length && std::memcmp (text + i, "<!--", 4) == 0)
+            i = skipPast (text, length, i + 4, "-->");
+        else
+            break;
+    }
+
+    for (; i + 1 < length; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return true;
+
     return false;
+}
+
+bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexcept
+{
+    return juce::CharPointer_UTF8::isValidString (text, static_cast<int> (std::min<std::size_t> (length, 0x7fffffff)))
+        && scan (text, length, maxDepth) == Finding::none && ! instructionAfterRoot (text, length);
 }
 
 bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept
@@ -121,9 +178,7 @@ bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) n
     if (length <= 0)
         return true;
 
-    const auto* text = reinterpret_cast<const char*> (bytes + 8);
-    return juce::CharPointer_UTF8::isValidString (text, length)
-        && ! xmlNestsDeeperThan (text, static_cast<std::size_t> (length), maxDepth);
+    return xmlIsSafeToParse (reinterpret_cast<const char*> (bytes + 8), static_cast<std::size_t> (length), maxDepth);
 }
 
 } // namespace dess

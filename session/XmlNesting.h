@@ -11,14 +11,20 @@ namespace dess
     file of a few hundred kilobytes of "<a>" would otherwise exhaust the stack. */
 bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept;
 
+/** False when XML text must not be handed to the framework's parser: text that
+    is not valid UTF-8 (the parser reads past the end of a broken multi-byte
+    sequence), that nests deeper than maxDepth, or that has a processing
+    instruction ("<?...?>") inside an element, on which the parser can loop
+    forever (between two runs of text). No document of ours has one anywhere
+    but before its root. */
+bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexcept;
+
 /** The same for XML wrapped the way the framework stores plug-in states (a
     magic number, the text's length, the text); false for anything else. */
 bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept;
 
-/** False when wrapped XML must not be handed to the framework's parser: text
-    that is not valid UTF-8 (the parser reads past the end of a broken multi-byte
-    sequence) or that nests deeper than maxDepth. True for anything else,
-    including data that is not wrapped XML at all, which the framework rejects. */
+/** xmlIsSafeToParse for wrapped XML. True for anything that is not wrapped XML
+    at all, which the framework rejects. */
 bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) noexcept;
 
 /** How deep the plug-in's own documents may nest, with room to spare: they use four levels. */

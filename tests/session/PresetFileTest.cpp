@@ -256,6 +256,17 @@ TEST_F (PresetFiles, FailedSavesChangeNothingAndNeverTruncateAnOldPreset)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 2) << "the blocker and the kept preset: no temporary file is left behind";
 }
 
+TEST_F (PresetFiles, AnInstructionBetweenTwoRunsOfTextIsRefusedNotLoopedOn)
+{
+    // The framework's parser never returns from such a file.
+    const auto file = folder.getChildFile ("Stuck.deesserpreset");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<DeEsser program=\"0\"><PARAM id=\"amount\" value=\"0.9\"/>a<?x?>b</DeEsser>\n"));
+
+    const auto outcome = DESSPresetFile::load (processor, file);
+    EXPECT_FALSE (outcome.ok);
+    EXPECT_EQ (outcome.message, "\"Stuck.deesserpreset\" is damaged or incomplete, so it was not loaded.");
+}
+
 TEST_F (PresetFiles, HostilePresetFilesNeverCrashNorHalfApply)
 {
     set ("amount", 0.3f);

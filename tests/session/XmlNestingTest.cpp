@@ -37,3 +37,30 @@ TEST (XmlNesting, MeasuresElementsNotLookalikes)
     for (const auto& c : cases)
         EXPECT_EQ (dess::xmlNestsDeeperThan (c.text.data(), c.text.size(), c.limit), c.deeper) << c.text;
 }
+
+TEST (XmlNesting, WhatTheParserCannotTakeIsNotHandedToIt)
+{
+    struct Case
+    {
+        std::string text;
+        bool safe;
+    };
+
+    const Case cases[] = {
+        { "<?xml version=\"1.0\"?><DeEsser program=\"0\"><PARAM id=\"a\" value=\"1\"/></DeEsser>", true },
+        { "<?xml version=\"1.0\"?>\n<!-- a note --><DeEsser/>", true },
+        { "<a x=\"<?y?>\"/>", false },                    // even quoted: the parser may read the quotes otherwise
+        { "<a x=\"1/><b y=\"2\" z<?x?>=\"3\"/>", false }, // as it does here
+        { "<a><![CDATA[<?x?>]]></a>", false },
+        // The framework's parser loops forever on an instruction between two runs of text.
+        { "<DeEsser>a<?x?>b</DeEsser>", false },
+        { "<DeEsser><PARAM id=\"a\"/><?x?></DeEsser>", false },
+        { "<a><b></b></a>", true },
+        { std::string ("<a>\xff</a>"), false }, // broken UTF-8
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (dess::xmlIsSafeToParse (c.text.data(), c.text.size(), 2), c.safe) << c.text;
+
+    EXPECT_FALSE (dess::xmlIsSafeToParse ("<a><b><c/></b></a>", 18, 2)) << "deeper than the limit";
+}
