@@ -34,7 +34,7 @@ juce::String meaningOf (DESSProcessor& processor)
     for (auto* parameter : processor.getParameters())
         m << parameter->getValue() << " ";
 
-    m << "| " << processor.getCurrentProgram() << " | " << (processor.getActiveSlot() == DESSProcessor::Slot::B ? "B" : "A") << " | ";
+    m << "| " << processor.getCurrentProgram() << " " << processor.getUserPresetName() << " | " << (processor.getActiveSlot() == DESSProcessor::Slot::B ? "B" : "A") << " | ";
 
     const auto other = processor.getOtherSlot();
     for (float v : other.values)

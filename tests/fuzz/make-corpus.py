@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Writes the fuzz targets' seed corpora into tests/fuzz/corpus: small, valid
+inputs of each format (and a few near misses), from which the fuzzers mutate.
+Run it again after a format changes: /usr/bin/python3 tests/fuzz/make-corpus.py"""
+
+import base64
+import json
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+
+PARAMS = [("amount", "0.5"), ("voice", "1.0"), ("speed", "1.0"), ("listen", "0.0"),
+          ("mix", "1.0"), ("input", "0.0"), ("output", "0.0"), ("bypass", "0.0")]
+TWEAKED = [("amount", "0.83"), ("voice", "2.0"), ("speed", "0.0"), ("listen", "1.0"),
+           ("mix", "0.4"), ("input", "-7.5"), ("output", "3.25"), ("bypass", "1.0")]
+
+
+def params_xml(values):
+    return "".join('<PARAM id="%s" value="%s"/>' % pair for pair in values)
+
+
+def state_xml(values, program=0, extra="", attributes=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<DeEsser program="%d"%s>%s%s</DeEsser>'
+            % (program, attributes, params_xml(values), extra))
+
+
+def wrap(text):
+    """The plug-in framework's binary wrapping of a state document."""
+    data = text.encode("utf-8")
+    return struct.pack("<II", 0x21324356, len(data)) + data + b"\0"
+
+
+MAPPINGS = '<MIDI_MAPPINGS><MAP cc="7" ch="2" param="mix"/><MAP cc="1" ch="1" param="amount"/></MIDI_MAPPINGS>'
+OTHER = ('<COMPARE active="B"><OTHER preset="program:9">'
+         + "".join('<P id="%s" v="0.25"/>' % name for name, _ in PARAMS) + "</OTHER></COMPARE>")
+
+STATES = {
+    "fresh": state_xml(PARAMS, extra='<COMPARE active="A"/>'),
+    "tweaked-with-mappings-and-compare": state_xml(TWEAKED, 5, MAPPINGS + OTHER),
+    "user-preset": state_xml(TWEAKED, 3, '<COMPARE active="A"><OTHER preset="user:Lead">'
+                             + "".join('<P id="%s" v="0.5"/>' % name for name, _ in PARAMS)
+                             + "</OTHER></COMPARE>", ' userPreset="Lead Vocal"'),
+    "older-without-compare": state_xml(PARAMS[:3], 99),
+}
+
+PRESET = ('<?xml version="1.0" encoding="UTF-8"?>\n\n<DeEsser program="%d" product="DeEsser" '
+          'productName="Hushlet De-Esser" presetFormat="1" presetName="%s">\n%s\n</DeEsser>\n')
+
+PRESETS = {
+    "default.deesserpreset": PRESET % (0, "Default", "\n".join('  <PARAM id="%s" value="%s"/>' % p for p in PARAMS)),
+    "tweaked.deesserpreset": PRESET % (7, "Tweaked", "\n".join('  <PARAM id="%s" value="%s"/>' % p for p in TWEAKED)),
+    "amount-only.deesserpreset": PRESET % (0, "Amount", '  <PARAM id="amount" value="0.9"/>'),
+    "other-product.deesserpreset": PRESET.replace('product="DeEsser"', 'product="Other"') % (0, "X", ""),
+    "empty-root.deesserpreset": '<DeEsser/>\n',
+}
+
+PAYLOAD = {
+    "schema": 1,
+    "issued": "2026-12-01T10:00:00Z",
+    "allowed_hosts": ["downloads.tarnby.audio"],
+    "products": {
+        "DeEsser": {
+            "name": "Hushlet De-Esser",
+            "version": "1.0.1",
+            "notes": "Smoother release on fast speech.",
+            "page": "https://tarnby.audio/hushlet-de-esser",
+            "platforms": {
+                "linux-x86_64": {"url": "https://downloads.tarnby.audio/DeEsser-1.0.1-linux-x86_64.deb",
+                                 "size": 1234, "sha256": "0123456789abcdef" * 4},
+                "mac-universal": {"url": "https://downloads.tarnby.audio/DeEsser-1.0.1.pkg",
+                                  "size": 5678, "sha256": "0123456789abcdef" * 4, "min_os": "11.0"},
+            },
+        }
+    },
+}
+
+
+def write(folder, name, data):
+    os.makedirs(os.path.join(CORPUS, folder), exist_ok=True)
+    with open(os.path.join(CORPUS, folder, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def main():
+    for name, text in STATES.items():
+        write("state", name, wrap(text))
+        # hushlet-render's state files: first byte even, then the file.
+        write("render-settings", "state-" + name, b"\0" + wrap(text))
+
+    write("render-settings", "state-as-xml-text", b"\0" + STATES["tweaked-with-mappings-and-compare"].encode())
+    write("render-settings", "texts", b"\1" + "\n".join(["060 %", "1Air", "2slow", "3on", "450 %", "5-3 dB",
+                                                           "6+2.5 dB", "7off"]).encode())
+    write("render-settings", "texts-after-a-preset", b"\1@Podcast Voice\n0100%\n1low\n")
+    write("render-settings", "texts-out-of-range", b"\1" + "0120 %\n5-30 dB\n1Mid\n3maybe".encode())
+
+    for name, text in PRESETS.items():
+        write("preset", name, text)
+
+    payload = json.dumps(PAYLOAD, indent=2).encode()
+    # The manifest fuzzer: first byte odd, a payload it signs itself; even, an
+    # envelope as it comes (this one's signature is made up, so it is refused).
+    write("manifest", "signed-payload", b"\1" + payload)
+    write("manifest", "payload-without-platforms",
+          b"\1" + json.dumps(dict(PAYLOAD, products={"DeEsser": dict(PAYLOAD["products"]["DeEsser"], platforms={})})).encode())
+    write("manifest", "envelope", b"\0" + json.dumps({
+        "format": "tarnby-update-manifest/1",
+        "payload": base64.b64encode(payload).decode(),
+        "signature": base64.b64encode(bytes(64)).decode()}).encode())
+
+
+if __name__ == "__main__":
+    main()
