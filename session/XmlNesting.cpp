@@ -22,22 +22,13 @@ std::size_t skipPast (const char* text, std::size_t length, std::size_t i, const
     return length;
 }
 
-} // namespace
-
-namespace
-{
-
-enum class Finding
-{
-    none,
-    tooDeep
-};
-
-/** One flat walk over the tags: whether they nest too deep. */
-Finding scan (const char* text, std::size_t length, int maxDepth) noexcept
+/** One flat walk over the tags: whether they nest deeper than maxDepth. Where
+    the root element starts goes to rootStart (length when there is none). */
+bool nestsDeeper (const char* text, std::size_t length, int maxDepth, std::size_t& rootStart) noexcept
 {
     int depth = 0;
     std::size_t i = 0;
+    rootStart = length;
 
     while (i < length)
     {
@@ -69,8 +60,10 @@ Finding scan (const char* text, std::size_t length, int maxDepth) noexcept
         }
         else
         {
+            rootStart = std::min (rootStart, i);
+
             if (++depth > maxDepth)
-                return Finding::tooDeep;
+                return true;
 
             // Walk to the end of the tag, stepping over quoted attribute values,
             // which may hold '>' or "/>".
@@ -104,54 +97,34 @@ Finding scan (const char* text, std::size_t length, int maxDepth) noexcept
         }
     }
 
-    return Finding::none;
+    return false;
 }
 
 } // namespace
 
 bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept
 {
-    return scan (text, length, maxDepth) == Finding::tooDeep;
-}
-
-/** Whether "<?" occurs anywhere from the root element's start on. Only the
-    prolog (the declaration, comments) may hold an instruction; after it, where
-    the text is an element's content, a tag or even a quoted value the parser
-    may read differently, it is refused outright: the plug-in's own documents
-    escape every "<" there. */
-bool instructionAfterRoot (const char* text, std::size_t length) noexcept
-{
-    std::size_t i = 0;
-
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        const char next = i + 1 < length ? text[i + 1] : '\0';
-
-        if (next == '?')
-            i = skipPast (text, length, i + 2, "?>");
-        else if (next == '!' && i + 4 <= length && std::memcmp (text + i, "<!--", 4) == 0)
-            i = skipPast (text, length, i + 4, "-->");
-        else
-            break;
-    }
-
-    for (; i + 1 < length; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
-            return true;
-
-    return false;
+    std::size_t rootStart = 0;
+    return nestsDeeper (text, length, maxDepth, rootStart);
 }
 
 bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexcept
 {
-    return juce::CharPointer_UTF8::isValidString (text, static_cast<int> (std::min<std::size_t> (length, 0x7fffffff)))
-        && scan (text, length, maxDepth) == Finding::none && ! instructionAfterRoot (text, length);
+    std::size_t rootStart = 0;
+
+    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (std::min<std::size_t> (length, 0x7fffffff)))
+        || nestsDeeper (text, length, maxDepth, rootStart))
+        return false;
+
+    // Only the prolog (the declaration, comments) may hold an instruction.
+    // From the root's start on, in an element's content, a tag or even a
+    // quoted value the parser may read otherwise, it is refused outright: the
+    // plug-in's own documents escape every "<" there.
+    for (auto i = rootStart; i + 1 < length; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return false;
+
+    return true;
 }
 
 bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept
