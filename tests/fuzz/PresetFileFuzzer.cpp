@@ -1,9 +1,7 @@
 #include "fuzz/PresetFileFuzzer.h"
+#include "fuzz/FuzzCheck.h"
 #include "processor/Parameters.h"
 #include "session/PresetFile.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace testsupport
 {
@@ -13,11 +11,7 @@ namespace
 
 void require (bool condition, const char* what)
 {
-    if (! condition)
-    {
-        std::fprintf (stderr, "preset file fuzz: %s\n", what);
-        std::abort();
-    }
+    fuzzRequire (condition, "preset file", what);
 }
 
 juce::String valuesOf (DESSProcessor& processor)

@@ -1,9 +1,7 @@
 #include "fuzz/RenderSettingsFuzzer.h"
+#include "fuzz/FuzzCheck.h"
 #include "processor/Parameters.h"
 #include "render/RenderSettings.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace testsupport
 {
@@ -13,11 +11,7 @@ namespace
 
 void require (bool condition, const char* what)
 {
-    if (! condition)
-    {
-        std::fprintf (stderr, "render settings fuzz: %s\n", what);
-        std::abort();
-    }
+    fuzzRequire (condition, "render settings", what);
 }
 
 } // namespace

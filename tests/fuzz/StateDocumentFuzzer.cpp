@@ -1,8 +1,6 @@
 #include "fuzz/StateDocumentFuzzer.h"
+#include "fuzz/FuzzCheck.h"
 #include "session/XmlNesting.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace testsupport
 {
@@ -12,11 +10,7 @@ namespace
 
 void require (bool condition, const char* what)
 {
-    if (! condition)
-    {
-        std::fprintf (stderr, "state document fuzz: %s\n", what);
-        std::abort();
-    }
+    fuzzRequire (condition, "state document", what);
 }
 
 juce::MemoryBlock stateOf (DESSProcessor& processor)
