@@ -45,10 +45,9 @@ bool restore (DESSProcessor& processor, const char* text, std::size_t size)
     if (length == 0 || length > maxTextBytes)
         return false;
 
-    // The framework's parser is only handed text it can take: valid UTF-8 (it
-    // reads past a broken sequence) and a bounded depth (it recurses per level).
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (length))
-        || dess::xmlNestsDeeperThan (text, length, dess::maxDocumentDepth))
+    // The framework's parser is only handed text it can take (valid UTF-8, a
+    // bounded depth, no processing instruction inside the root).
+    if (! dess::xmlIsSafeToParse (text, length, dess::maxDocumentDepth))
         return false;
 
     const auto xml = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));

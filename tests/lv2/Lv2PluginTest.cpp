@@ -592,6 +592,7 @@ TEST (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
         { "another plug-in's XML", stateKey, "<Other><PARAM id=\"amount\" value=\"0.1\"/></Other>" },
         { "nesting far too deep", stateKey, std::string (100000, '<') },
         { "broken UTF-8", stateKey, "<DeEsser name=\"\xc3\"/>" },
+        { "a processing instruction between texts", stateKey, "<DeEsser>a<?x?>b</DeEsser>" },
     };
 
     auto plugin = instantiate();
@@ -629,7 +630,8 @@ TEST (Lv2State, FuzzedStatesNeverThrowNorCrash)
     const auto legacy = block.toBase64Encoding().toStdString();
 
     std::mt19937 random (20261214);
-    const char* alphabet = "<>/=\" .0123456789-+abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\x00\xc3\xff";
+    static const char characters[] = "<>/=\" .0123456789-+abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\0\xc3\xff";
+    const std::string alphabet (characters, sizeof (characters) - 1);
 
     for (int round = 0; round < 3000; ++round)
     {
@@ -643,7 +645,7 @@ TEST (Lv2State, FuzzedStatesNeverThrowNorCrash)
 
             switch (random() % 4)
             {
-                case 0: text[at] = alphabet[random() % 80]; break;
+                case 0: text[at] = alphabet[random() % alphabet.size()]; break;
                 case 1: text.erase (at, 1 + random() % 16); break;
                 case 2: text.insert (at, text.substr (random() % text.size(), random() % 64)); break;
                 default: text.resize (at); break;
