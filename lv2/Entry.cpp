@@ -61,12 +61,13 @@ void cleanup (LV2_Handle handle)
     delete instanceOf (handle);
 }
 
-LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle,
-                            uint32_t, const LV2_Feature* const*)
+// The state's calls answer an error rather than let anything escape.
+template <typename Call>
+LV2_State_Status guarded (Call&& call) noexcept
 {
     try
     {
-        return instanceOf (handle)->save (store, stateHandle);
+        return call();
     }
     catch (...)
     {
@@ -74,17 +75,22 @@ LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, L
     }
 }
 
+LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle,
+                            uint32_t, const LV2_Feature* const*)
+{
+    return guarded ([&]
+                    {
+                        return instanceOf (handle)->save (store, stateHandle);
+                    });
+}
+
 LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle,
                                uint32_t, const LV2_Feature* const*)
 {
-    try
-    {
-        return instanceOf (handle)->restore (retrieve, stateHandle);
-    }
-    catch (...)
-    {
-        return LV2_STATE_ERR_UNKNOWN;
-    }
+    return guarded ([&]
+                    {
+                        return instanceOf (handle)->restore (retrieve, stateHandle);
+                    });
 }
 
 const void* pluginExtensionData (const char* uri)
