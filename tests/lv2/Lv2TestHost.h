@@ -36,7 +36,7 @@ private:
 };
 
 /** A lilv world that has read only the bundle this build produced (and the LV2
-    specifications), so no installed copy can stand in for it. */
+    schemas), so no installed copy can stand in for it. */
 class World
 {
 public:
