@@ -35,14 +35,15 @@ const juce::AudioBuffer<float>& voice()
 /** De-esses the phrase block by block; when ramping, the amount knob moves on
     every block so that its smoothing never settles. The engine runs the widest
     instructions the processor has unless the benchmark names a set. */
-void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserEngine::Instructions> instructions = {})
+void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserEngine::Instructions> instructions = {},
+                   int numChannels = 2)
 {
     const int blockSize = static_cast<int> (state.range (0));
     const auto& source = voice();
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (numChannels, blockSize);
 
     DeEsserEngine engine;
-    engine.prepare (48000.0, blockSize, 2);
+    engine.prepare (48000.0, blockSize, numChannels);
 
     // A set the processor lacks falls back to its widest and says so, rather than
     // failing the run.
@@ -63,7 +64,7 @@ void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserE
         if (position + blockSize > source.getNumSamples())
             position = 0;
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < numChannels; ++ch)
             block.copyFrom (ch, 0, source, ch, position, blockSize);
 
         if (ramping)
@@ -74,13 +75,14 @@ void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserE
         position += blockSize;
     }
 
-    // Seconds per stereo frame; printed with an SI prefix ("n" for nanoseconds).
+    // Seconds per frame; printed with an SI prefix ("n" for nanoseconds).
     state.counters["per_frame"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void atRest (benchmark::State& state) { processVoice (state, false); }
 void ramping (benchmark::State& state) { processVoice (state, true); }
+void atRestMono (benchmark::State& state) { processVoice (state, false, {}, 1); }
 
 /** At rest with a named instruction set (0 baseline x86-64, 1 AVX2, 2 AVX-512), for
     the figures of processors narrower than this one. */
@@ -93,6 +95,7 @@ void atRestWith (benchmark::State& state)
 
 BENCHMARK (atRest)->Arg (64)->Arg (512);
 BENCHMARK (ramping)->Arg (64)->Arg (512);
+BENCHMARK (atRestMono)->Arg (64)->Arg (512);
 BENCHMARK (atRestWith)->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 } })->ArgNames ({ "block", "instructions" });
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
 #include "render/InputSource.h"
+#include "render/MeasuringWriter.h"
 #include "render/R128Meter.h"
 #include "render/TruncationCheck.h"
 #include "render/WavPipeOutput.h"
@@ -16,6 +17,10 @@ namespace
 
 // Fewer, larger writes: the framework's default buffer makes a system call every 16 kB.
 constexpr size_t writeBuffer = 1 << 18;
+
+// Blocks handed to the measuring and writing thread at a time: few enough
+// hand-overs to cost nothing, small enough to stay in the cache.
+constexpr int blocksPerChunk = 8;
 
 // Reductions shallower than this count as "not cutting" in the mean.
 constexpr float activeReductionDb = -0.1f;
@@ -354,9 +359,6 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     juce::MidiBuffer noMidi;
     Statistics statistics;
 
-    // The processor works in place: the input is measured from a copy, together
-    // with the output.
-    juce::AudioBuffer<float> dry (report.numChannels, blockSize);
     R128Meter meter (report.numChannels, report.sampleRate); // the input, and the de-essed output
     std::optional<Spool> spool;
 
@@ -383,43 +385,76 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     const auto floatingPoint = source->isFloatingPoint();
 
-    // The first (with a loudness target, only) pass: read, de-ess, measure.
-    for (;;)
-    {
-        const auto length = source->read (block, blockSize);
+    // Reading and de-essing here; measuring and writing (or spooling) on a second
+    // thread, a chunk of blocks behind.
+    std::optional<MeasuringWriter> back;
+    back.emplace (report.numChannels, blockSize, blocksPerChunk, meter,
+                  [&] (const juce::AudioBuffer<float>& wet, int length)
+                  {
+                      return spool ? spool->add (wet, length) : writer->writeFromAudioSampleBuffer (wet, 0, length);
+                  });
 
-        if (length <= 0)
+    // The first (with a loudness target, only) pass: read, de-ess, measure.
+    for (bool more = true; more;)
+    {
+        auto* chunk = back->nextChunk();
+
+        if (chunk == nullptr)
             break;
 
-        block.setSize (report.numChannels, length, true, false, true);
+        chunk->numSamples = 0;
 
-        // Integer samples are always numbers.
-        if (floatingPoint)
-            report.nonFiniteSamples += replaceNonFinite (block, length);
-
-        dry.makeCopyOf (block, true);
-
-        processor.processBlock (block, noMidi);
-        meter.add (dry, &block, length);
-
-        const auto reduction = processor.engine.reductionDb.exchange (0.0f);
-        report.deepestReductionDb = std::min (report.deepestReductionDb, reduction);
-        ++statistics.blocks;
-
-        if (reduction < activeReductionDb)
+        while (chunk->numSamples < back->chunkCapacity())
         {
-            statistics.reductionSum += reduction;
-            ++statistics.activeBlocks;
+            const auto length = source->read (block, blockSize);
+
+            if (length <= 0)
+            {
+                more = false;
+                break;
+            }
+
+            block.setSize (report.numChannels, length, true, false, true);
+
+            // Integer samples are always numbers.
+            if (floatingPoint)
+                report.nonFiniteSamples += replaceNonFinite (block, length);
+
+            for (int channel = 0; channel < report.numChannels; ++channel)
+                chunk->dry.copyFrom (channel, chunk->numSamples, block, channel, 0, length);
+
+            processor.processBlock (block, noMidi);
+
+            for (int channel = 0; channel < report.numChannels; ++channel)
+                chunk->wet.copyFrom (channel, chunk->numSamples, block, channel, 0, length);
+
+            chunk->numSamples += length;
+
+            const auto reduction = processor.engine.reductionDb.exchange (0.0f);
+            report.deepestReductionDb = std::min (report.deepestReductionDb, reduction);
+            ++statistics.blocks;
+
+            if (reduction < activeReductionDb)
+            {
+                statistics.reductionSum += reduction;
+                ++statistics.activeBlocks;
+            }
+
+            if (progress)
+                progress (length);
+
+            block.setSize (report.numChannels, blockSize, false, false, true);
         }
 
-        if (spool ? ! spool->add (block, length) : ! writer->writeFromAudioSampleBuffer (block, 0, length))
-            return spool ? spoolFailure() : writeFailure();
-
-        if (progress)
-            progress (length);
-
-        block.setSize (report.numChannels, blockSize, false, false, true);
+        if (chunk->numSamples > 0)
+            back->submit();
     }
+
+    const auto passWritten = back->finish();
+    back.reset();
+
+    if (! passWritten)
+        return spool ? spoolFailure() : writeFailure();
 
     report.inputLufs = meter.integratedLufs (0);
     report.inputPeak = meter.peak (0);
