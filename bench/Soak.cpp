@@ -366,7 +366,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    auto processor = std::make_unique<DESSProcessor>();
+    auto processor = std::make_unique<DESSProcessor> (&VeduvEditor::createFor);
     processor->setPlayConfigDetails (2, 2, sampleRate, largestBlock);
     processor->prepareToPlay (sampleRate, largestBlock);
 

@@ -307,8 +307,8 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     setResizable (true, false);
     setResizeLimits (720, 450, 1920, 1200);
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (1.6);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (1.6);
 
     notices.panelColour = colours.panel;
     notices.textColour = colours.text;
@@ -329,6 +329,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     ready = true;
 
     updateTimer();
+}
+
+juce::AudioProcessorEditor* VeduvEditor::createFor (DESSProcessor& p)
+{
+    return new VeduvEditor (p);
 }
 
 VeduvEditor::~VeduvEditor()

@@ -44,6 +44,10 @@ public:
     explicit VeduvEditor (DESSProcessor& processor);
     ~VeduvEditor() override;
 
+    /** The processor's window factory: a new editor for the processor, which the
+        host then owns. */
+    static juce::AudioProcessorEditor* createFor (DESSProcessor& processor);
+
     //==============================================================================
     /** The canvas: paints the backdrop, bars, dividers, wordmark and title, and
         carries every control. */

@@ -105,7 +105,6 @@ public:
     bool completedBlock() const noexcept { return completed; }
 
     double getShortMean() const noexcept { return shortMean; }
-    double getShortWindow() const noexcept { return shortWindow; }
     /** Gated mean square over the long window. */
     double getLongMean() const noexcept { return longMean; }
     /** Samples the long window spans; 0 until the first long-term reading. */

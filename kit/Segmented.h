@@ -35,8 +35,6 @@ public:
     /** The segment under the mouse, or -1. */
     int getHovered() const noexcept { return hovered; }
 
-    const juce::StringArray& getLabels() const noexcept { return labels; }
-
     /** The number of segments: the label count, at least one. */
     int getNumSegments() const noexcept { return juce::jmax (labels.size(), 1); }
 

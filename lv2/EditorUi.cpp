@@ -141,11 +141,6 @@ juce::Rectangle<int> EditorUi::getBounds() const
     return frame != nullptr ? frame->getBounds() : juce::Rectangle<int>();
 }
 
-juce::AudioProcessorEditor* EditorUi::getEditor() const noexcept
-{
-    return frame != nullptr ? &frame->editor : nullptr;
-}
-
 int EditorUi::idle()
 {
     events.dispatchPending();

@@ -37,7 +37,6 @@ public:
 
     /** The frame's size, and the window's (for tests and hosts). */
     juce::Rectangle<int> getBounds() const;
-    juce::AudioProcessorEditor* getEditor() const noexcept;
 
 private:
     class Frame;

@@ -81,15 +81,6 @@ void ParameterBridge::publishMovedValues()
     }
 }
 
-float ParameterBridge::lastPortValue (int portIndex) const noexcept
-{
-    if (! juce::isPositiveAndBelow (portIndex, static_cast<int> (controlOfPort.size())))
-        return std::numeric_limits<float>::quiet_NaN();
-
-    const int c = controlOfPort[static_cast<size_t> (portIndex)];
-    return c < 0 ? std::numeric_limits<float>::quiet_NaN() : controls[static_cast<size_t> (c)].seen.load (std::memory_order_relaxed);
-}
-
 bool ParameterBridge::hostShows (int portIndex) const noexcept
 {
     if (! juce::isPositiveAndBelow (portIndex, static_cast<int> (controlOfPort.size())))

@@ -45,9 +45,6 @@ public:
         moved since the last call. */
     void publishMovedValues();
 
-    /** The value the host's port had in the last block, or NaN before the first. */
-    float lastPortValue (int portIndex) const noexcept;
-
     /** True when the host's port already shows the parameter's current value, so
         writing it back to the host would only echo. */
     bool hostShows (int portIndex) const noexcept;

@@ -1,4 +1,5 @@
 #include "lv2/PluginInstance.h"
+#include "editor/VeduvEditor.h"
 #include "lv2/Lv2Uris.h"
 #include "lv2/StateText.h"
 
@@ -105,7 +106,7 @@ PluginInstance::PluginInstance (double rate, int numChannels, int blockSize, con
       maxBlockSize (std::max (1, blockSize))
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-    processor = std::make_unique<DESSProcessor>();
+    processor = std::make_unique<DESSProcessor> (&VeduvEditor::createFor);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();

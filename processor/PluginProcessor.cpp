@@ -1,5 +1,4 @@
 #include "processor/PluginProcessor.h"
-#include "editor/VeduvEditor.h"
 #include "processor/Parameters.h"
 #include "session/Presets.h"
 
@@ -15,13 +14,14 @@ int roundedIndex (float value) noexcept
 
 } // namespace
 
-DESSProcessor::DESSProcessor()
+DESSProcessor::DESSProcessor (EditorFactory editorFactory)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "DeEsser", DESSParams::createLayout()),
       undoHistory (*this, 128),
-      midiLearn (parameters)
+      midiLearn (parameters),
+      makeEditor (editorFactory)
 {
     static_assert (std::size (DESSParams::allIds) == std::tuple_size_v<decltype (rawValues)>);
 
@@ -55,7 +55,7 @@ const juce::String DESSProcessor::getName() const
 
 juce::AudioProcessorEditor* DESSProcessor::createEditor()
 {
-    return new VeduvEditor (*this);
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
 bool DESSProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -159,10 +159,4 @@ juce::String DESSProcessor::getUserPresetName() const
 {
     const juce::ScopedLock lock (identityLock);
     return userPresetName;
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DESSProcessor();
 }

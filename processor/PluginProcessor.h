@@ -21,7 +21,11 @@ public:
         B = 1
     };
 
-    DESSProcessor();
+    /** Makes the processor's window. The plug-in's entry points, which know the
+        window, give one; a processor made without (the renderer's) has no window. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (DESSProcessor&);
+
+    explicit DESSProcessor (EditorFactory editorFactory = nullptr);
     ~DESSProcessor() override;
 
     //==============================================================================
@@ -31,7 +35,7 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.3; }
 
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return makeEditor != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
@@ -102,6 +106,7 @@ public:
     juce::CriticalSection compareLock;
 
 private:
+    const EditorFactory makeEditor;
     // Positions in the host order of the parameters.
     enum class Raw
     {

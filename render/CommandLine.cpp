@@ -183,15 +183,6 @@ std::optional<std::string> checkedLevel (const std::string& option, const std::s
 
 } // namespace
 
-std::string CommandLine::helpText()
-{
-    CLI::App app ("", "hushlet-render");
-    Storage storage;
-    CLI::Option* listen = nullptr;
-    configure (app, storage, listen);
-    return app.help();
-}
-
 std::optional<int> CommandLine::parse (int argc, const char* const* argv)
 {
     CLI::App app ("", "hushlet-render");

@@ -33,7 +33,6 @@ public:
     std::string appendReport;
 
     /** The --help text, for tests and the man page. */
-    static std::string helpText();
 
 private:
     std::vector<std::string> inputs;

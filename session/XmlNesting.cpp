@@ -127,18 +127,6 @@ bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexc
     return true;
 }
 
-bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return false;
-
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const std::size_t declared = static_cast<std::size_t> (bytes[4]) | (static_cast<std::size_t> (bytes[5]) << 8)
-                               | (static_cast<std::size_t> (bytes[6]) << 16) | (static_cast<std::size_t> (bytes[7]) << 24);
-    const auto available = static_cast<std::size_t> (sizeInBytes - 8);
-    return xmlNestsDeeperThan (reinterpret_cast<const char*> (bytes + 8), declared < available ? declared : available, maxDepth);
-}
-
 bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) noexcept
 {
     if (data == nullptr || sizeInBytes <= 8)

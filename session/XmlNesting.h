@@ -19,10 +19,6 @@ bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noe
     but before its root. */
 bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexcept;
 
-/** The same for XML wrapped the way the framework stores plug-in states (a
-    magic number, the text's length, the text); false for anything else. */
-bool wrappedXmlNestsDeeperThan (const void* data, int sizeInBytes, int maxDepth) noexcept;
-
 /** xmlIsSafeToParse for wrapped XML. True for anything that is not wrapped XML
     at all, which the framework rejects. */
 bool wrappedXmlIsSafeToParse (const void* data, int sizeInBytes, int maxDepth) noexcept;

@@ -24,7 +24,6 @@ public:
 
         void setProgress (double newProgress);
         double getProgress() const { return progress; }
-        bool isAnimating() const { return isTimerRunning(); }
 
         /** "40%", or empty when the progress is unknown. */
         juce::String text() const;

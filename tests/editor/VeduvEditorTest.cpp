@@ -61,7 +61,7 @@ protected:
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         unsetenv ("XDG_CONFIG_HOME");
 
-        processor = std::make_unique<DESSProcessor>();
+        processor = std::make_unique<DESSProcessor> (&VeduvEditor::createFor);
         processor->prepareToPlay (48000.0, 512);
     }
 
@@ -183,6 +183,13 @@ TEST_F (EditorTest, TheProcessorCreatesThisEditor)
 {
     std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
     EXPECT_NE (dynamic_cast<VeduvEditor*> (created.get()), nullptr);
+
+    // The instance the plug-in's wrappers make has this window too.
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    ASSERT_NE (dynamic_cast<DESSProcessor*> (plugin.get()), nullptr);
+    EXPECT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> pluginEditor (plugin->createEditor());
+    EXPECT_NE (dynamic_cast<VeduvEditor*> (pluginEditor.get()), nullptr);
 }
 
 TEST_F (EditorTest, EveryControlSitsOnItsCanvasRectangleInZOrder)

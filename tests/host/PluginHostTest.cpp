@@ -943,6 +943,11 @@ TEST_P (HostedEditorTest, OpeningAndClosingWhileAudioAndAutomationRunIsSafeAndSh
         ASSERT_NE (editor, nullptr) << round;
         show (*editor);
         testsupport::runMessageLoopFor (round % 4 == 0 ? 150 : 40);
+
+        // The framework's XEmbed host answers a move of the embedded window with a
+        // message to itself that it does not take back when it is deleted; what
+        // the loop has already read is delivered while the host window still exists.
+        testsupport::deliverPendingMessages();
         editor.reset(); // closed in the middle of audio and automation
         testsupport::runMessageLoopFor (10);
     }

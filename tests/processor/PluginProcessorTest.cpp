@@ -46,7 +46,8 @@ TEST (Processor, ReportsWhatHostsAsk)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_TRUE (processor.hasEditor());
+    // Made without a window factory, as the renderer makes it: no window.
+    EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
@@ -55,8 +56,7 @@ TEST (Processor, ReportsWhatHostsAsk)
     EXPECT_EQ (processor.getNumPrograms(), 14);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    EXPECT_NE (editor, nullptr);
+    EXPECT_EQ (processor.createEditor(), nullptr);
 }
 
 TEST (Processor, AcceptsMonoAndStereoWithMatchingInputOnly)
