@@ -270,6 +270,26 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     content.addAndMakeVisible (engageKey);
     engageKey.setBounds (800, 552, 136, 40);
+    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
+
+    // The key shows engaged, the parameter stores bypassed.
+    const auto showBypass = [this] (float bypassed)
+    {
+        const bool engaged = bypassed < 0.5f;
+
+        if (engageKey.engaged != engaged)
+        {
+            engageKey.engaged = engaged;
+            engageKey.repaint();
+        }
+    };
+
+    if (auto* bypass = processor.parameters.getParameter (DESSParams::ids::bypass))
+    {
+        engageAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, showBypass);
+        engageAttachment->sendInitialUpdate();
+    }
+
     engageKey.onClick = [this]
     {
         toggleEngage();
@@ -279,14 +299,14 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
         showLearnMenu (DESSParams::ids::bypass);
     };
     engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
-    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
 
     content.addAndMakeVisible (listenKey);
     listenKey.setBounds (360, 558, 112, 28);
-    listenKey.onClick = [this]
-    {
-        toggleListen();
-    };
+    listenKey.setClickingTogglesState (true);
+
+    if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
+        listenAttachment = std::make_unique<juce::ButtonParameterAttachment> (*listen, listenKey);
+
     listenKey.onPopup = [this]
     {
         showLearnMenu (DESSParams::ids::listen);
@@ -390,29 +410,25 @@ void VeduvEditor::makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const 
     keys.setTooltip (tooltip);
     keys.setBounds (bounds);
 
-    const juce::String id (parameterId);
-    keys.onChange = [this, id] (int index)
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    jassert (parameter != nullptr);
+    const auto showChoice = [&keys] (float index)
     {
-        setParam (id.toRawUTF8(), (float) index);
-        refreshKeys();
+        keys.setSelected (juce::roundToInt (index));
     };
+    auto& attachment = *choiceAttachments.emplace_back (std::make_unique<juce::ParameterAttachment> (*parameter, showChoice));
+    attachment.sendInitialUpdate();
+    keys.onChange = [&attachment] (int index)
+    {
+        attachment.setValueAsCompleteGesture (static_cast<float> (index));
+    };
+
+    const juce::String id (parameterId);
     keys.onPopup = [this, id]
     {
         showLearnMenu (id);
     };
     content.addAndMakeVisible (keys);
-}
-
-void VeduvEditor::toggleListen()
-{
-    if (auto* listen = parameterFor (processor, DESSParams::ids::listen))
-    {
-        listen->beginChangeGesture();
-        listen->setValueNotifyingHost (listen->getValue() < 0.5f ? 1.0f : 0.0f);
-        listen->endChangeGesture();
-    }
-
-    refreshKeys();
 }
 
 //==============================================================================
@@ -677,26 +693,10 @@ void VeduvEditor::parameterValueChanged (int, float)
 }
 
 //==============================================================================
-void VeduvEditor::setParam (const char* parameterId, float plainValue)
-{
-    if (auto* parameter = processor.parameters.getParameter (parameterId))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-        parameter->endChangeGesture();
-    }
-}
-
 void VeduvEditor::toggleEngage()
 {
-    if (bypassParam != nullptr)
-    {
-        bypassParam->beginChangeGesture();
-        bypassParam->setValueNotifyingHost (bypassParam->getValue() < 0.5f ? 1.0f : 0.0f);
-        bypassParam->endChangeGesture();
-    }
-
-    refreshKeys();
+    if (engageAttachment != nullptr && bypassParam != nullptr)
+        engageAttachment->setValueAsCompleteGesture (bypassParam->getValue() < 0.5f ? 1.0f : 0.0f);
 }
 
 void VeduvEditor::refreshKeys()
@@ -727,22 +727,6 @@ void VeduvEditor::refreshKeys()
         presetField.badge = badge;
         presetField.repaint();
     }
-
-    const bool engaged = bypassParam == nullptr || bypassParam->getValue() < 0.5f;
-
-    if (engageKey.engaged != engaged)
-    {
-        engageKey.engaged = engaged;
-        engageKey.repaint();
-    }
-
-    const auto settings = processor.readSettings();
-
-    if (listenKey.getToggleState() != settings.listen)
-        listenKey.setToggleState (settings.listen, juce::dontSendNotification);
-
-    voiceKeys->setSelected (juce::jlimit (0, voiceKeys->getNumSegments() - 1, (int) settings.voice));
-    speedKeys->setSelected (juce::jlimit (0, speedKeys->getNumSegments() - 1, (int) settings.speed));
 }
 
 juce::String VeduvEditor::presetName() const

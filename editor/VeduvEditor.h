@@ -112,7 +112,7 @@ public:
     /** The timer interval the editor wants now (ms), 0 when it should not run. */
     int wantedTimerInterval() const;
 
-    void setParam (const char* parameterId, float plainValue);
+    /** Switches the effect on or off through its attachment: one gesture, one undo step. */
     void toggleEngage();
     void refreshKeys();
     juce::String presetName() const;
@@ -208,6 +208,13 @@ public:
     desskit::FootKey listenKey;
     juce::TooltipWindow tooltipWindow;
     juce::AudioProcessorParameter* bypassParam = nullptr;
+
+    // The keys and choice rows on their parameters, as the knobs are (declared
+    // after the controls, so that they go first): gestures, undo steps and the
+    // host's automation take one path, and the controls follow the parameters.
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> choiceAttachments;
+    std::unique_ptr<juce::ParameterAttachment> engageAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> listenAttachment;
     std::atomic<bool> paramsChanged { true };
     juce::String learnTarget;
     double lastTickMs = 0.0;
@@ -247,7 +254,6 @@ private:
     void makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const char* parameterId, const juce::String& title,
                      const juce::StringArray& items, const juce::StringArray& itemTooltips,
                      const juce::String& tooltip, juce::Rectangle<int> bounds);
-    void toggleListen();
     /** The preset field's text for the identity whose user preset name is userName. */
     juce::String presetNameFor (const juce::String& userName) const;
     void showBox (const juce::String& title, const juce::String& message);

@@ -165,17 +165,6 @@ const juce::PopupMenu* subMenu (const juce::PopupMenu& menu, const juce::String&
     return nullptr;
 }
 
-int programIndex (const juce::String& name)
-{
-    const auto& all = DESSPresets::all();
-
-    for (size_t i = 0; i < all.size(); ++i)
-        if (name == all[i].name)
-            return (int) i;
-
-    return -1;
-}
-
 } // namespace
 
 //==============================================================================
@@ -622,7 +611,7 @@ TEST_F (EditorTest, KeysFollowTheProcessorAlsoWhenTheHostChangesIt)
     e.voiceKeys->onChange (0);
     EXPECT_EQ (processor->readSettings().voice, 0);
     EXPECT_EQ (e.voiceKeys->getSelected(), 0);
-    e.listenKey.onClick();
+    e.listenKey.setToggleState (false, juce::sendNotificationSync); // as a click does
     EXPECT_FALSE (processor->readSettings().listen);
     EXPECT_FALSE (e.listenKey.getToggleState());
 }
