@@ -67,10 +67,12 @@ struct HeldState
         if (found == held.end())
             return nullptr;
 
+        // An empty value is there all the same: a pointer, with a size of 0.
+        static const char nothing = 0;
         *size = found->second.bytes.size();
         *type = found->second.type;
         *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return found->second.bytes.data();
+        return found->second.bytes.empty() ? &nothing : found->second.bytes.data();
     }
 
     static LV2_State_Status store (LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
