@@ -295,7 +295,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
                           "Turn it off to hear the result.");
 
     for (auto* parameter : processor.getParameters())
-        parameter->addListener (this);
+        parameter->addListener (&parameterWatch);
 
     setWantsKeyboardFocus (true);
     processor.midiLearn.onStateChange = [this]
@@ -333,11 +333,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
 VeduvEditor::~VeduvEditor()
 {
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&parameterWatch);
+
     saveSize.stopTimer();
     stopTimer();
-
-    for (auto* parameter : processor.getParameters())
-        parameter->removeListener (this);
 
     processor.midiLearn.onStateChange = nullptr;
 
@@ -664,11 +664,6 @@ void VeduvEditor::feedScene()
         feather.step = step;
         feather.repaint();
     }
-}
-
-void VeduvEditor::parameterValueChanged (int, float)
-{
-    paramsChanged.exchange (true);
 }
 
 //==============================================================================
