@@ -310,7 +310,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
                           "Turn it off to hear the result.");
 
     for (auto* parameter : processor.getParameters())
-        parameter->addListener (this);
+        parameter->addListener (&parameterWatch);
 
     setWantsKeyboardFocus (true);
     processor.midiLearn.onStateChange = [this]
@@ -353,11 +353,11 @@ juce::AudioProcessorEditor* VeduvEditor::createFor (DESSProcessor& p)
 
 VeduvEditor::~VeduvEditor()
 {
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&parameterWatch);
+
     saveSize.stopTimer();
     stopTimer();
-
-    for (auto* parameter : processor.getParameters())
-        parameter->removeListener (this);
 
     processor.midiLearn.onStateChange = nullptr;
 
@@ -680,11 +680,6 @@ void VeduvEditor::feedScene()
         feather.step = step;
         feather.repaint();
     }
-}
-
-void VeduvEditor::parameterValueChanged (int, float)
-{
-    paramsChanged.exchange (true);
 }
 
 //==============================================================================

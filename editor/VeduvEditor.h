@@ -34,11 +34,10 @@ class DESSProcessor;
     wired to the processor. A timer feeds the meters and the animated scene and
     keeps the keys in step with the processor; the header keys and right-click
     menus run the preset, compare, undo, MIDI-learn and file commands.
-    Everything runs on the message thread except parameterValueChanged, which only
-    raises an atomic flag. */
+    Everything runs on the message thread except the parameters' listener, which
+    only raises an atomic flag. */
 class VeduvEditor : public juce::AudioProcessorEditor,
-                    public juce::Timer,
-                    public juce::AudioProcessorParameter::Listener
+                    public juce::Timer
 {
 public:
     explicit VeduvEditor (DESSProcessor& processor);
@@ -91,9 +90,6 @@ public:
     void parentHierarchyChanged() override;
 
     void timerCallback() override;
-
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
 
     //==============================================================================
     /** Sets the window to scale s of the canvas, s clamped to [0.75, 2.0]. */
@@ -216,6 +212,22 @@ public:
     std::unique_ptr<juce::ParameterAttachment> engageAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> listenAttachment;
     std::atomic<bool> paramsChanged { true };
+
+    /** Raises paramsChanged on whichever thread a parameter changes. An object
+        of its own rather than the editor: a host may change parameters from its
+        thread while the window closes, and this is taken off the parameters at
+        the start of the editor's destructor, before any part of the editor (or
+        of this object) is torn down under a call in flight. */
+    struct ParameterWatch final : public juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterWatch (std::atomic<bool>& flag) noexcept : changed (flag) {}
+        void parameterValueChanged (int, float) override { changed.exchange (true); }
+        void parameterGestureChanged (int, bool) override {}
+
+        std::atomic<bool>& changed;
+    };
+
+    ParameterWatch parameterWatch { paramsChanged };
     juce::String learnTarget;
     double lastTickMs = 0.0;
     double silentSeconds = 0.0;

@@ -69,7 +69,7 @@ struct CoreQuad
     Advanced advance (Lanes x) noexcept
     {
         const Lanes one = broadcast (1.0f);
-        const Lanes input = __builtin_shuffle (x, LaneMask { 0, 1, 0, 1 });
+        const Lanes input = shuffle<0, 1, 0, 1> (x);
         const Lanes c = coefficient;
 
         stage1 = stage1 * (one - c) + c * input;
@@ -105,11 +105,11 @@ struct CoreQuad
         detectorGain = select (quietEnvelope, one, detectorGain);
 
         // Cutter lanes: each channel's detector gain moved across to its cutter.
-        const Lanes matchedGain = __builtin_shuffle (detectorGain, LaneMask { 0, 1, 0, 1 });
+        const Lanes matchedGain = shuffle<0, 1, 0, 1> (detectorGain);
         const Lanes matching = maximum (advanced.previousEnvelope * matchedGain, broadcast (1.0e-12f));
         const Lanes cutterThresholds = select ((advanced.previousEnvelope > broadcast (1.0e-9f)) & (matchedGain < one), matching, broadcast (1.0e9f));
 
-        threshold = __builtin_shuffle (detectorThresholds, cutterThresholds, LaneMask { 0, 1, 6, 7 });
+        threshold = shuffle<0, 1, 6, 7> (detectorThresholds, cutterThresholds);
 
         const LaneMask cutting = threshold < envelopeNow;
         gain = select (cutting, threshold / envelopeNow, one);
@@ -119,7 +119,7 @@ struct CoreQuad
         // After a flush the step reports a gain of 1: its thresholds are never negative.
         gain = select (quietEnvelope, one, gain);
 
-        return __builtin_shuffle (y, LaneMask { 2, 3, 2, 3 });
+        return shuffle<2, 3, 2, 3> (y);
     }
 
     /** The outputs and the cutters' reported gains of two steps, side by side: left
@@ -138,25 +138,23 @@ struct CoreQuad
     {
         const Lanes one = broadcast (1.0f);
         const Lanes quietBelow = broadcast (quiet);
-        const LaneMask detectorLanes { 0, 1, 4, 5 };
-        const LaneMask cutterLanes { 2, 3, 6, 7 };
 
         // The detectors of both steps.
-        const Lanes detectorEnvelopes = __builtin_shuffle (first.envelope, second.envelope, detectorLanes);
+        const Lanes detectorEnvelopes = shuffle<0, 1, 4, 5> (first.envelope, second.envelope);
         const Lanes detectorThresholds { firstThreshold, firstThreshold, secondThreshold, secondThreshold };
         Lanes detectorGains = select (detectorThresholds < detectorEnvelopes, detectorThresholds / detectorEnvelopes, one);
         detectorGains = select (absolute (detectorEnvelopes) < quietBelow, one, detectorGains);
 
         // The cutters of both steps, each at its channel's detector gain.
-        const Lanes previousEnvelopes = __builtin_shuffle (first.previousEnvelope, second.previousEnvelope, cutterLanes);
-        const Lanes envelopes = __builtin_shuffle (first.envelope, second.envelope, cutterLanes);
+        const Lanes previousEnvelopes = shuffle<2, 3, 6, 7> (first.previousEnvelope, second.previousEnvelope);
+        const Lanes envelopes = shuffle<2, 3, 6, 7> (first.envelope, second.envelope);
         const Lanes matching = maximum (previousEnvelopes * detectorGains, broadcast (1.0e-12f));
         const Lanes thresholds = select ((previousEnvelopes > broadcast (1.0e-9f)) & (detectorGains < one), matching, broadcast (1.0e9f));
 
         const LaneMask cutting = thresholds < envelopes;
         const Lanes gains = select (cutting, thresholds / envelopes, one);
-        const Lanes highs = __builtin_shuffle (first.high, second.high, cutterLanes);
-        const Lanes lows = __builtin_shuffle (first.low, second.low, cutterLanes);
+        const Lanes highs = shuffle<2, 3, 6, 7> (first.high, second.high);
+        const Lanes lows = shuffle<2, 3, 6, 7> (first.low, second.low);
         const Lanes y = select (cutting, highs * gains, highs) + lows;
 
         return { y, select (absolute (envelopes) < quietBelow, one, gains) };

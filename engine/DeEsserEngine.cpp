@@ -529,7 +529,7 @@ template <bool stereo, bool retuning>
     {
         const Lanes l = loadTwo (left + i);
         const Lanes r = stereo ? loadTwo (right + i) : l;
-        const Lanes dry = finiteOrZero (__builtin_shuffle (l, r, LaneMask { 0, 4, 1, 5 }));
+        const Lanes dry = finiteOrZero (shuffle<0, 4, 1, 5> (l, r));
         const Lanes x = dry * planPair (inputGains, i);
         storePair (drys, j, dry);
         storePair (inputs, j, x);
@@ -579,7 +579,7 @@ template <bool stereo, bool retuning>
 
         // The mono path feeds the DC blocker's second channel with the first.
         if constexpr (! stereo)
-            out = __builtin_shuffle (out, LaneMask { 0, 0, 2, 2 });
+            out = shuffle<0, 0, 2, 2> (out);
 
         storePair (mixed, j, out);
     };
@@ -744,7 +744,7 @@ template <bool stereo, bool retuning>
     // The pairs' second frames folded into their first.
     const auto secondFrames = [] (Lanes pairs)
     {
-        return __builtin_shuffle (pairs, LaneMask { 2, 3, 2, 3 });
+        return shuffle<2, 3, 2, 3> (pairs);
     };
 
     minGains = minimum (minGains, secondFrames (minGains));

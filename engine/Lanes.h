@@ -38,6 +38,21 @@ inline Lanes loadTwo (const float* p) noexcept
 #endif
 }
 
+/** The lanes a, b, c, d of x (0 to 3) followed by y (4 to 7). One helper
+    for GCC and clang alike: only __builtin_shufflevector is known to both. */
+template <int a, int b, int c, int d>
+inline Lanes shuffle (Lanes x, Lanes y) noexcept
+{
+    return __builtin_shufflevector (x, y, a, b, c, d);
+}
+
+/** The lanes a, b, c, d of x. */
+template <int a, int b, int c, int d>
+inline Lanes shuffle (Lanes x) noexcept
+{
+    return __builtin_shufflevector (x, x, a, b, c, d);
+}
+
 /** Lane by lane: mask ? a : b. */
 inline Lanes select (LaneMask mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }
 

@@ -55,8 +55,16 @@ bool restore (DESSProcessor& processor, const char* text, std::size_t size)
     if (xml == nullptr)
         return false;
 
+    // Through a value tree, which is all the processor reads anyway: the
+    // framework's single-line writer follows a null pointer when text stands
+    // before an element that has elements of its own ("<a>x<b><c/></b></a>").
+    const auto tidy = juce::ValueTree::fromXml (*xml).createXml();
+
+    if (tidy == nullptr)
+        return false;
+
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    juce::AudioProcessor::copyXmlToBinary (*tidy, block);
     return processor.restoreStateDocument (block.getData(), static_cast<int> (block.getSize()));
 }
 

@@ -9,6 +9,15 @@ namespace DESSParams
 namespace
 {
 
+// The framework's number reading takes "nan" and "inf", and a number too large
+// for a float becomes infinite. Such a text reads as unparsable text does, as
+// 0, so that a host's or a user's typing can never make a parameter's value
+// non-finite (a NaN would pass the range's clamp untouched).
+float finiteOrZero (float value)
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
 juce::AudioParameterFloatAttributes percent()
 {
     return juce::AudioParameterFloatAttributes()
@@ -73,7 +82,7 @@ juce::String percentText (float value)
 
 float percentValue (const juce::String& text)
 {
-    return text.getFloatValue() / 100.0f;
+    return finiteOrZero (text.getFloatValue() / 100.0f);
 }
 
 juce::String decibelText (float value)
@@ -88,7 +97,7 @@ juce::String decibelText (float value)
 
 float decibelValue (const juce::String& text)
 {
-    return text.getFloatValue();
+    return finiteOrZero (text.getFloatValue());
 }
 
 juce::String amountMeaning (float value)

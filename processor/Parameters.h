@@ -30,13 +30,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 /** "50 %" for 0.5: the text of the percentage parameters. */
 juce::String percentText (float value);
 
-/** The value of a percentage text: "42 %" gives 0.42. */
+/** The value of a percentage text: "42 %" gives 0.42. Text that is no finite
+    number ("nan", "inf", "1e999") gives 0, as unparsable text does. */
 float percentValue (const juce::String& text);
 
 /** "+3.1 dB" for 3.14: the text of the gain parameters. */
 juce::String decibelText (float value);
 
-/** The value of a decibel text: "+3.1 dB" gives 3.1. */
+/** The value of a decibel text: "+3.1 dB" gives 3.1. Text that is no finite
+    number gives 0 (0 dB), as unparsable text does. */
 float decibelValue (const juce::String& text);
 
 /** One word for how strong an amount is: OFF, LIGHT, SMOOTH, FIRM or HEAVY. */

@@ -10,7 +10,8 @@
 # ffmpeg's de-esser (tools/bench-ffmpeg.sh) ffmpeg as well; the package and its test
 # dpkg-dev, fakeroot, lintian, sordi and lv2-dev;
 # the LV2 plug-in's tests lilv (to host it) and jalv with a JACK server (a real host);
-# tools/check-format.sh clang-format 14; the peer benchmark (tools/bench-peers.sh and
+# tools/check-format.sh clang-format 14; the long fuzz runs (libFuzzer) and the
+# ThreadSanitizer build clang 14 with its runtimes; the peer benchmark (tools/bench-peers.sh and
 # its smoke test) the Calf and LSP LV2 plug-ins it times ours against.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
@@ -30,7 +31,7 @@ packages=(
     espeak-ng sox ffmpeg parallel
     dpkg-dev fakeroot lintian sordi lv2-dev
     liblilv-dev lilv-utils jalv jackd2 libxtst-dev
-    clang-format-14
+    clang-format-14 clang clang-14 libclang-rt-14-dev
     calf-plugins lsp-plugins-lv2
 )
 

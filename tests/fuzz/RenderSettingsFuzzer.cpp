@@ -2,6 +2,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "processor/Parameters.h"
 #include "render/RenderSettings.h"
+#include "session/PresetFile.h"
 
 namespace testsupport
 {
@@ -18,7 +19,8 @@ void require (bool condition, const char* what)
 
 RenderSettingsFuzzer::RenderSettingsFuzzer()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hushlet-render-settings-fuzz", {}, false)),
-      stateFile (folder.getChildFile ("fuzzed.state"))
+      stateFile (folder.getChildFile ("fuzzed.state")),
+      presetFile (folder.getChildFile (juce::String ("fuzzed") + DESSPresetFile::extension))
 {
     folder.createDirectory();
 }
@@ -37,10 +39,15 @@ void RenderSettingsFuzzer::run (const std::uint8_t* data, std::size_t size)
     const auto* rest = data + 1;
     const auto restSize = std::min<std::size_t> (size - 1, 2u << 20);
 
-    if ((data[0] & 1) == 0)
+    if ((data[0] & 3) == 0)
     {
         require (stateFile.replaceWithData (rest, restSize), "the input could not be written");
         request.stateFile = stateFile;
+    }
+    else if ((data[0] & 3) == 2)
+    {
+        require (presetFile.replaceWithData (rest, restSize), "the input could not be written");
+        request.presetFile = presetFile;
     }
     else
     {

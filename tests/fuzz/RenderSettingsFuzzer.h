@@ -9,9 +9,10 @@ namespace testsupport
 {
 
 /** Hands arbitrary bytes to hushlet-render's settings reader: as a saved state
-    file (first byte even: the framework's binary wrapping or plain XML text)
-    or as command-line texts (odd: one line per option, its first character
-    choosing the parameter, "@" a factory preset name). Checks that every
+    file (first byte's low bits 00: the framework's binary wrapping or plain
+    XML text), as a user preset file given with --preset-file (10), or as
+    command-line texts (odd: one line per option, its first character choosing
+    the parameter, "@" a factory preset name). Checks that every
     request ends in settings or in a sentence that says why, never both, and
     that the settings are finite, in range and never bypassed. Aborts on a
     violation, so that libFuzzer reports it. */
@@ -27,7 +28,7 @@ public:
 
 private:
     DESSProcessor scratch;
-    juce::File folder, stateFile;
+    juce::File folder, stateFile, presetFile;
 };
 
 } // namespace testsupport

@@ -77,6 +77,21 @@ PAYLOAD = {
 }
 
 
+def juce_base64(data):
+    """The framework's size-prefixed Base64 (MemoryBlock::toBase64Encoding):
+    its own alphabet, six bits a character taken from the lowest bits up."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = int.from_bytes(data, "little")
+    chars = (len(data) * 8 + 5) // 6
+    return "%d.%s" % (len(data), "".join(alphabet[(bits >> (6 * i)) & 63] for i in range(chars)))
+
+
+def lv2_state(layout, program, text):
+    """The LV2 state fuzzer's input: what the host holds (first byte), the
+    program number (second), the text."""
+    return bytes([layout, program & 0xff]) + text
+
+
 def write(folder, name, data):
     os.makedirs(os.path.join(CORPUS, folder), exist_ok=True)
     with open(os.path.join(CORPUS, folder, name), "wb") as f:
@@ -97,6 +112,21 @@ def main():
 
     for name, text in PRESETS.items():
         write("preset", name, text)
+
+    write("render-settings", "preset-file-tweaked", b"\2" + PRESETS["tweaked.deesserpreset"].encode())
+    write("render-settings", "preset-file-other-product", b"\2" + PRESETS["other-product.deesserpreset"].encode())
+
+    # The LV2 state: 0x20 counts the terminating zero, as hosts store strings;
+    # the low two bits choose the state key (0), the first release's key (1) or
+    # both (2); 0x04 adds a program number, under the first release's key with 0x08.
+    for name, text in STATES.items():
+        body = text.split("\n", 1)[1].encode()
+        write("lv2-state", "text-" + name, lv2_state(0x20, 0, body))
+
+    write("lv2-state", "legacy-tweaked", lv2_state(0x21, 0, juce_base64(wrap(STATES["tweaked-with-mappings-and-compare"])).encode()))
+    write("lv2-state", "legacy-with-program", lv2_state(0x2d, 4, juce_base64(wrap(STATES["fresh"])).encode()))
+    write("lv2-state", "program-only", lv2_state(0x07, 6, b""))
+    write("lv2-state", "both-keys", lv2_state(0x22, 0, STATES["user-preset"].encode()))
 
     payload = json.dumps(PAYLOAD, indent=2).encode()
     # The manifest fuzzer: first byte odd, a payload it signs itself; even, an

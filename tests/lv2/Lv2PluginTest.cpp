@@ -617,6 +617,52 @@ TEST (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
     EXPECT_EQ (plugin->savedDocument(), before);
 }
 
+// A session edited by hand may hold text between the elements. Restoring it
+// must neither crash the host (the framework's single-line writer follows a
+// null pointer on text before an element with elements of its own) nor lose
+// the settings around the text.
+TEST (Lv2State, TextBetweenElementsIsIgnored)
+{
+    DESSProcessor source;
+    source.parameters.getParameter ("amount")->setValueNotifyingHost (0.7f);
+    source.selectCompareSlot (DESSProcessor::Slot::B);
+    source.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+    const auto clean = xml->toString (juce::XmlElement::TextFormat().withoutHeader()).toStdString();
+
+    auto* compare = xml->getChildByName ("COMPARE");
+    ASSERT_NE (compare, nullptr);
+    ASSERT_NE (compare->getFirstChildElement(), nullptr) << "the text must stand before an element with elements";
+    int compareIndex = 0;
+
+    while (xml->getChildElement (compareIndex) != compare)
+        ++compareIndex;
+
+    xml->insertChildElement (juce::XmlElement::createTextElement ("kept by hand"), compareIndex);
+    compare->insertChildElement (juce::XmlElement::createTextElement ("here too"), 0);
+    const auto annotated = xml->toString (juce::XmlElement::TextFormat().withoutHeader()).toStdString();
+    ASSERT_NE (annotated.find ("kept by hand"), std::string::npos);
+
+    std::string saved[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& text = i == 0 ? clean : annotated;
+        auto plugin = instantiate();
+        ASSERT_NE (plugin, nullptr);
+        setPortsAsTheHostKeptThem (*plugin, clean);
+        EXPECT_EQ (plugin->restore (textState (stateKey, text)), LV2_STATE_SUCCESS);
+        plugin->runSilence();
+        saved[i] = plugin->savedDocument();
+    }
+
+    EXPECT_FLOAT_EQ (parameterIn (saved[1], "amount"), 0.7f);
+    EXPECT_EQ (saved[1], saved[0]);
+}
+
 TEST (Lv2State, FuzzedStatesNeverThrowNorCrash)
 {
     auto plugin = instantiate();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -145,6 +147,33 @@ TEST (Parameters, DecibelTexts)
         const auto text = DESSParams::decibelText (dB);
         EXPECT_EQ (DESSParams::decibelText (DESSParams::decibelValue (text)), text);
     }
+}
+
+// The framework reads "nan" and "inf" as numbers, and a number beyond a float's
+// range becomes infinite; a NaN passes the range's clamp and would reach the
+// engine. Such text reads as text that is no number at all.
+TEST (Parameters, NonFiniteTextsReadAsUnparsableText)
+{
+    DESSProcessor processor;
+
+    for (const auto* text : { "nan", "NaN", "-nan", "nan %", "inf", "-inf", "+INF dB", "infinity", "1e39", "-1e39 dB",
+                              "1e400", "1e39 %" })
+    {
+        EXPECT_EQ (DESSParams::percentValue (text), 0.0f) << text;
+        EXPECT_EQ (DESSParams::decibelValue (text), 0.0f) << text;
+
+        for (const auto* id : { "amount", "mix", "input", "output" })
+        {
+            auto& p = parameter (processor, id);
+            const float value = p.getValueForText (text);
+            EXPECT_TRUE (std::isfinite (value)) << id << " " << text;
+            EXPECT_EQ (value, p.getValueForText ("no number")) << id << " " << text;
+        }
+    }
+
+    // Large finite numbers still read as numbers, for the range to clamp.
+    EXPECT_FLOAT_EQ (DESSParams::decibelValue ("1e30"), 1.0e30f);
+    EXPECT_FLOAT_EQ (parameter (processor, "input").getValueForText ("1e30 dB"), 1.0f);
 }
 
 TEST (Parameters, ChoiceAndSwitchTexts)

@@ -240,7 +240,11 @@ TEST (RealtimeSafety, TheGuardSeesAllocationsAndLocks)
     section.enter();
     section.exit();
 
-    EXPECT_GE (guard.allocations(), testsupport::RealtimeGuard::countsMalloc() ? 2 : 1);
+    if (testsupport::RealtimeGuard::countsAllocations())
+    {
+        EXPECT_GE (guard.allocations(), testsupport::RealtimeGuard::countsMalloc() ? 2 : 1);
+    }
+
     if (testsupport::RealtimeGuard::countsLocks())
     {
         EXPECT_GE (guard.locks(), 2);

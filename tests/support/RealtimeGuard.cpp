@@ -6,7 +6,23 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC names its sanitizers with macros, clang with __has_feature. Clang links
+// its runtimes whole, operator new and delete included, so that under clang's
+// sanitizers no allocation can be counted here.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HUSHLET_CLANG_SANITIZED 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define HUSHLET_THREAD_SANITIZED 1
+#endif
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+#define HUSHLET_THREAD_SANITIZED 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || HUSHLET_CLANG_SANITIZED
 #define HUSHLET_SANITIZED 1
 #endif
 
@@ -29,7 +45,7 @@ constexpr bool mallocIsCounted = false;
 constexpr bool mallocIsCounted = true;
 #endif
 
-void* allocate (std::size_t size)
+[[maybe_unused]] void* allocate (std::size_t size)
 {
     // Where malloc itself is counted, counting here too would count twice.
     if (! mallocIsCounted)
@@ -41,7 +57,7 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
+[[maybe_unused]] void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
     if (void* p = std::aligned_alloc (static_cast<std::size_t> (alignment), (size + static_cast<std::size_t> (alignment) - 1) & ~(static_cast<std::size_t> (alignment) - 1)))
@@ -52,6 +68,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 } // namespace
 
+#if ! HUSHLET_CLANG_SANITIZED
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -86,6 +103,7 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif
 
 #if ! HUSHLET_SANITIZED
 extern "C"
@@ -114,7 +132,7 @@ extern "C"
 }
 #endif
 
-#if ! defined(__SANITIZE_THREAD__)
+#if ! HUSHLET_THREAD_SANITIZED
 namespace
 {
 using Lock = int (*) (pthread_mutex_t*);
@@ -182,9 +200,18 @@ bool RealtimeGuard::countsMalloc() noexcept
     return mallocIsCounted;
 }
 
+bool RealtimeGuard::countsAllocations() noexcept
+{
+#if HUSHLET_CLANG_SANITIZED
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool RealtimeGuard::countsLocks() noexcept
 {
-#if defined(__SANITIZE_THREAD__)
+#if HUSHLET_THREAD_SANITIZED
     return false;
 #else
     return true;

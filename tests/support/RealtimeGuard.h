@@ -19,6 +19,8 @@ public:
     long allocations() const noexcept;
     long locks() const noexcept;
 
+    /** False under clang's sanitizers, whose runtimes own operator new. */
+    static bool countsAllocations() noexcept;
     /** False under the sanitizers, whose runtimes own malloc. */
     static bool countsMalloc() noexcept;
     /** False under ThreadSanitizer, which owns the pthread functions. */
