@@ -124,6 +124,17 @@ bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexc
         if (text[i] == '<' && text[i + 1] == '?')
             return false;
 
+    // A reference ("&#x41;") the text ends in before its ';': the parser steps
+    // over the character that stopped it, and so over the end of the text.
+    for (auto i = length; i-- > 0;)
+    {
+        if (text[i] == ';')
+            break;
+
+        if (text[i] == '&')
+            return false;
+    }
+
     return true;
 }
 

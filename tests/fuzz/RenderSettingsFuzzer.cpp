@@ -51,6 +51,11 @@ void RenderSettingsFuzzer::run (const std::uint8_t* data, std::size_t size)
     }
     else
     {
+        // The framework's strings take UTF-8 unchecked and read past the end of
+        // a broken sequence; only valid text is made into option texts here.
+        if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (rest), static_cast<int> (restSize)))
+            return;
+
         juce::StringArray lines;
         lines.addLines (juce::String::fromUTF8 (reinterpret_cast<const char*> (rest), static_cast<int> (restSize)));
         constexpr auto count = static_cast<unsigned> (std::size (DESSParams::allIds));

@@ -127,6 +127,10 @@ def main():
     write("lv2-state", "legacy-with-program", lv2_state(0x2d, 4, juce_base64(wrap(STATES["fresh"])).encode()))
     write("lv2-state", "program-only", lv2_state(0x07, 6, b""))
     write("lv2-state", "both-keys", lv2_state(0x22, 0, STATES["user-preset"].encode()))
+    # Text before an element with elements of its own, which the framework's
+    # single-line writer once followed a null pointer on.
+    write("lv2-state", "text-between-elements", lv2_state(0x20, 0, b'<DeEsser program="1">x<COMPARE active="A">'
+                                                           b'<OTHER preset="program:2"/></COMPARE></DeEsser>'))
 
     payload = json.dumps(PAYLOAD, indent=2).encode()
     # The manifest fuzzer: first byte odd, a payload it signs itself; even, an

@@ -57,6 +57,11 @@ TEST (XmlNesting, WhatTheParserCannotTakeIsNotHandedToIt)
         { "<DeEsser><PARAM id=\"a\"/><?x?></DeEsser>", false },
         { "<a><b></b></a>", true },
         { std::string ("<a>\xff</a>"), false }, // broken UTF-8
+        // A reference cut off by the end of the text: the parser reads past the end.
+        { "<D-->&#xA0", false },
+        { "<a>&#65", false },
+        { "<a>&amp", false },
+        { "<a>&#x41;&amp;</a>", true },
     };
 
     for (const auto& c : cases)

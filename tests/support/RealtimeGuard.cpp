@@ -69,7 +69,10 @@ constexpr bool mallocIsCounted = true;
 } // namespace
 
 #if ! HUSHLET_CLANG_SANITIZED
-void* operator new (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
