@@ -388,8 +388,13 @@ std::optional<int> CommandLine::planJobs (std::vector<AudioFileRenderer::Job>& p
     {
         folder = here.getChildFile (outputFolder);
 
-        // Another renderer of the same batch may create it at the same moment.
-        if (! folder.isDirectory() && ! folder.createDirectory() && ! folder.isDirectory())
+        // Other renderers of the same batch may create it, or a folder above it, at
+        // the same moment: a folder that appeared meanwhile is not an error (the
+        // framework's createDirectory gives up when a parent appears under it).
+        std::error_code error;
+        std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+
+        if (! folder.isDirectory())
             return fail (ExitCodes::writeFailure, "the output folder \"" + folder.getFullPathName() + "\" could not be created.");
     }
 
