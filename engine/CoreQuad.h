@@ -160,6 +160,44 @@ struct CoreQuad
         return { y, select (absolute (envelopes) < quietBelow, one, gains) };
     }
 
+    /** For a mono caller, whose steps carry the one channel in the left and right
+        lanes alike: the second half of four steps at once, a frame in each lane
+        (the steps' thresholds likewise). Each lane computes what settle() computes
+        for the frame's left lanes. Leaves the reported thresholds and gains as they
+        were. */
+    Settled settleFourMono (const Advanced* four, Lanes detectorThresholds) const noexcept
+    {
+        const Lanes one = broadcast (1.0f);
+        const Lanes quietBelow = broadcast (quiet);
+
+        // Detector and cutter envelopes of the four steps, each gathered into a vector.
+        const Lanes firstTwo = shuffle<0, 2, 4, 6> (four[0].envelope, four[1].envelope);
+        const Lanes lastTwo = shuffle<0, 2, 4, 6> (four[2].envelope, four[3].envelope);
+        const Lanes detectorEnvelopes = shuffle<0, 2, 4, 6> (firstTwo, lastTwo);
+        const Lanes envelopes = shuffle<1, 3, 5, 7> (firstTwo, lastTwo);
+
+        // The cutter lane of a field of the four steps.
+        const auto cutterLanes = [four](Lanes Advanced::*field) __attribute__ ((always_inline))
+        {
+            return shuffle<0, 1, 4, 5> (shuffle<2, 6, 2, 6> (four[0].*field, four[1].*field),
+                                        shuffle<2, 6, 2, 6> (four[2].*field, four[3].*field));
+        };
+
+        Lanes detectorGains = select (detectorThresholds < detectorEnvelopes, detectorThresholds / detectorEnvelopes, one);
+        detectorGains = select (absolute (detectorEnvelopes) < quietBelow, one, detectorGains);
+
+        const Lanes previousEnvelopes = cutterLanes (&Advanced::previousEnvelope);
+        const Lanes matching = maximum (previousEnvelopes * detectorGains, broadcast (1.0e-12f));
+        const Lanes thresholds = select ((previousEnvelopes > broadcast (1.0e-9f)) & (detectorGains < one), matching, broadcast (1.0e9f));
+
+        const LaneMask cutting = thresholds < envelopes;
+        const Lanes gains = select (cutting, thresholds / envelopes, one);
+        const Lanes highs = cutterLanes (&Advanced::high);
+        const Lanes y = select (cutting, highs * gains, highs) + cutterLanes (&Advanced::low);
+
+        return { y, select (absolute (envelopes) < quietBelow, one, gains) };
+    }
+
 private:
     static constexpr float quiet = floatBoundAbove (1.0e-10);
 

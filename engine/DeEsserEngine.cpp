@@ -1,10 +1,10 @@
 #include "engine/DeEsserEngine.h"
 #include "engine/ExactExp.h"
+#include "engine/SignalPipeline.h"
 #include "engine/Voicing.h"
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define HUSHLET_ENGINE_WIDE 1
@@ -87,8 +87,10 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
 
     inputDbSet = outputDbSet = std::numeric_limits<float>::quiet_NaN();
     lastThresholdDb = lastDepthAmount = std::numeric_limits<float>::quiet_NaN();
-    // One column more, for the second frame of a block's odd last pair.
-    plan.setSize (planChannels, maxBlockSize + 1);
+    // Columns beyond the block for the silent frames that complete a block's last
+    // pair (stereo) or four (mono); cleared, so that what they hold is finite.
+    plan.setSize (planChannels, maxBlockSize + silentColumns);
+    plan.clear();
     rowFills.fill ({});
 
     instructions = widestInstructions();
@@ -367,9 +369,9 @@ void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
     planSmoothed (smoothInputGain, planInputGain, n);
     planSmoothed (smoothOutputGain, planOutputGain, n);
 
-    // The rows read two frames at a time end with a copy of their last value.
+    // The rows read several frames at a time end with copies of their last value.
     for (const auto row : { planDepth, planMix, planEngaged })
-        plan.setSample (row, n, plan.getSample (row, n - 1));
+        juce::FloatVectorOperations::fill (plan.getWritePointer (row, n), plan.getSample (row, n - 1), silentColumns);
 }
 
 template <typename Store>
@@ -436,352 +438,9 @@ void DeEsserEngine::takeLoudness() noexcept
 }
 
 template <bool stereo, bool retuning>
-[[gnu::always_inline]] inline float DeEsserEngine::processLoop (float* const left, float* const right, const int n) noexcept
-{
-    using namespace dess;
-
-    const float* const thresholds = plan.getReadPointer (planThreshold);
-    const float* const depths = plan.getReadPointer (planDepth);
-    const float* const mixes = plan.getReadPointer (planMix);
-    const float* const listens = plan.getReadPointer (planListen);
-    const float* const crossovers = plan.getReadPointer (planCrossover);
-    const float* const inputGains = plan.getReadPointer (planInputGain);
-    const float* const outputGains = plan.getReadPointer (planOutputGain);
-    const float* const engageds = plan.getReadPointer (planEngaged);
-
-    // A mono block runs channel 0 through both lanes and keeps only lane 0.
-    const int rightChannel = stereo ? 1 : 0;
-    const DeEsserProcessor* const detectors[2] = { &detector.core (0), &detector.core (rightChannel) };
-    const DeEsserProcessor* const cutters[2] = { &cutter.core (0), &cutter.core (rightChannel) };
-
-    CoreQuad cores;
-    cores.load (detectors, cutters);
-    DcBlocker dc = dcBlocker;
-    SafetyLimiter limit = limiter;
-
-    // A mono block leaves the second channel's limiter state as it was.
-    const Lanes limiterBefore = limit.getEnvelope();
-    const Lanes one = broadcast (1.0f);
-    const Lanes ceiling = broadcast (limiterCeiling);
-    Lanes minGains = one;
-    Lanes inputPeaks {}, outputPeaks {};
-
-    // The frames go in runs, each through several loops, cut where state runs from
-    // one frame to the next: the input; the follower's filters beside the cores'
-    // state-carrying half; the cores' gains; depth and mix; the DC blocker and the
-    // limiter; the cross-fade and the output. The loops without state take two frames
-    // side by side in one vector (left and right of one frame, then of the next).
-    // Each frame's path from input to output is long: split up, the processor
-    // overlaps many more frames of each part. The DC blocker and limiter of a run go
-    // through the next run's follower loop: the two carry independent state, and side
-    // by side each hides the other's latency. So a run is delivered one run late, and
-    // the last after the loop. A run ends where the follower completes a block, and
-    // after 8 frames at most: even a block of 64 frames then has runs to overlap, and
-    // a run's frames stay in the first level of cache between its loops.
-    constexpr int runLength = LevelFollower::blockLength / 8;
-
-    // Frame j's left and right at [2j] and [2j + 1]; one frame more for a run of
-    // odd length, whose last pair then has a neutral second frame. The input and the
-    // dry signal are kept for two runs: the one being taken and the one still on its
-    // way to the output.
-    float dryRuns[2][2 * runLength + 2], inputRuns[2][2 * runLength + 2], cored[2 * runLength + 2];
-    float cutterGains[2 * runLength + 2], mixed[2 * runLength + 2], limiteds[2 * runLength + 2];
-    float* drys = dryRuns[0];
-    float* inputs = inputRuns[0];
-
-    // The run that waits for its limiter and its output.
-    int pendingStart = 0, pendingLength = 0;
-    bool pendingLoudnessMoved = false;
-    float* pendingInputs = inputRuns[1];
-    float* pendingDrys = dryRuns[1];
-
-    const auto storeFrame = [](float* pairs, int j, Lanes value) __attribute__ ((always_inline))
-    {
-        std::memcpy (pairs + 2 * j, &value, 2 * sizeof (float));
-    };
-
-    const auto loadFrame = [](const float* pairs, int j) __attribute__ ((always_inline))
-    {
-        return loadTwo (pairs + 2 * j);
-    };
-
-    const auto storePair = [](float* pairs, int j, Lanes value) __attribute__ ((always_inline))
-    {
-        std::memcpy (pairs + 2 * j, &value, sizeof (value));
-    };
-
-    const auto loadPair = [](const float* pairs, int j) __attribute__ ((always_inline))
-    {
-        Lanes value;
-        std::memcpy (&value, pairs + 2 * j, sizeof (value));
-        return value;
-    };
-
-    // A planned value of frames i and i + 1, each in its frame's two lanes.
-    const auto planPair = [](const float* row, int i) __attribute__ ((always_inline))
-    {
-        return Lanes { row[i], row[i], row[i + 1], row[i + 1] };
-    };
-
-    // The input made finite (the bypass cross-fade's dry signal) and the input
-    // after the gain, two frames at a time.
-    const auto takePair = [&](int i, int j) __attribute__ ((always_inline))
-    {
-        const Lanes l = loadTwo (left + i);
-        const Lanes r = stereo ? loadTwo (right + i) : l;
-        const Lanes dry = finiteOrZero (shuffle<0, 4, 1, 5> (l, r));
-        const Lanes x = dry * planPair (inputGains, i);
-        storePair (drys, j, dry);
-        storePair (inputs, j, x);
-    };
-
-    const auto takeFrame = [&](int i, int j) __attribute__ ((always_inline))
-    {
-        const Lanes dry = finiteOrZero (lanes (left[i], stereo ? right[i] : left[i]));
-        storeFrame (drys, j, dry);
-        storeFrame (inputs, j, dry * broadcast (inputGains[i]));
-    };
-
-    // The cores' first half, which carries their state, frame by frame beside the
-    // follower's filters; their second half, the gains, for the run afterwards.
-    CoreQuad::Advanced advanced[runLength];
-
-    const auto advance = [&](int i, int j, Lanes x) __attribute__ ((always_inline))
-    {
-        if constexpr (retuning)
-        {
-            setCrossover (crossovers[i]);
-            cores.loadCoefficients (detectors, cutters);
-        }
-
-        advanced[j] = cores.advance (x);
-    };
-
-    // The cores' gains, two frames at a time; a pair's second frame may be a neutral one.
-    const auto settlePair = [&](int i, int j, const CoreQuad::Advanced& second, float secondThreshold) __attribute__ ((always_inline))
-    {
-        const auto settled = cores.settlePair (advanced[j], second, thresholds[i], secondThreshold);
-        storePair (cored, j, settled.output);
-        storePair (cutterGains, j, settled.cutterGain);
-    };
-
-    // Depth and mix, two frames at a time.
-    const auto mixPair = [&](int i, int j) __attribute__ ((always_inline))
-    {
-        const Lanes x = loadPair (inputs, j);
-        const Lanes y = loadPair (cored, j);
-        const Lanes depth = planPair (depths, i);
-        const Lanes mix = planPair (mixes, i);
-        const Lanes w = y * (one - depth) + x * depth;
-        Lanes out = x + (w - x) * mix;
-        const Lanes gain = one - (one - loadPair (cutterGains, j)) * (one - depth) * mix;
-        minGains = select (gain < minGains, gain, minGains);
-
-        // The mono path feeds the DC blocker's second channel with the first.
-        if constexpr (! stereo)
-            out = shuffle<0, 0, 2, 2> (out);
-
-        storePair (mixed, j, out);
-    };
-
-    // DC blocker, listen, output gain and limiter, frame by frame.
-    const auto limitFrame = [&](int i, int j) __attribute__ ((always_inline))
-    {
-        const Lanes x = loadFrame (pendingInputs, j);
-        const Lanes out = loadFrame (mixed, j);
-        const Lanes z = dc.process (out);
-        const float l = listens[i];
-
-        // Listening plays what was removed, not DC-blocked.
-        Lanes wet = finiteOrZero (l <= 0.0f ? z : z + broadcast (l) * ((x - out) - z));
-        wet = wet * broadcast (outputGains[i]);
-
-        if constexpr (! stereo)
-            wet = broadcast (wet[0]);
-
-        storeFrame (limiteds, j, limit.process (finiteOrZero (wet)));
-    };
-
-    // Ceiling, bypass cross-fade and the output, two frames at a time.
-    const auto deliverPair = [&](int i, int j, bool both) __attribute__ ((always_inline))
-    {
-        const Lanes dry = loadPair (pendingDrys, j);
-        Lanes limited = loadPair (limiteds, j);
-        limited = select (limited < -ceiling, -ceiling, select (ceiling < limited, ceiling, limited));
-
-        const Lanes engaged = planPair (engageds, i);
-        const Lanes fading = select (engaged > broadcast (0.0f), dry + (limited - dry) * engaged, dry);
-        const Lanes result = finiteOrZero (select (engaged >= one, limited, fading));
-
-        left[i] = result[0];
-
-        if constexpr (stereo)
-            right[i] = result[1];
-
-        if (both)
-        {
-            left[i + 1] = result[2];
-
-            if constexpr (stereo)
-                right[i + 1] = result[3];
-        }
-
-        inputPeaks = maximum (inputPeaks, absolute (dry));
-        outputPeaks = maximum (outputPeaks, absolute (result));
-    };
-
-    // The pending run's limiter from frame `from` on, and its output.
-    const auto finishPending = [&](int from) __attribute__ ((always_inline))
-    {
-        const int last = pendingLength - 1;
-
-        for (int j = from; j < last; ++j)
-            limitFrame (pendingStart + j, j);
-
-        // The run's last sample may have completed a follower block and moved the
-        // loudness; the DC blocker restarts from silence before it.
-        if (pendingLoudnessMoved)
-            dc.snapToZero();
-
-        limitFrame (pendingStart + last, last);
-
-        for (int j = 0; j < pendingLength; j += 2)
-            deliverPair (pendingStart + j, j, j < last);
-    };
-
-    int thresholdsPlannedTo = 0;
-
-    for (int runStart = 0; runStart < n;)
-    {
-        // The thresholds follow the loudness, which moves only as a follower block
-        // completes: all of a block's thresholds but that of the frame completing it
-        // are known before the block's first run, and are planned together.
-        if (runStart >= thresholdsPlannedTo)
-        {
-            const int reach = std::min (n - runStart, follower.samplesToBlockEnd());
-            const bool reachesBlockEnd = reach == follower.samplesToBlockEnd();
-            planThresholds (runStart, runStart + reach - (reachesBlockEnd ? 1 : 0));
-            thresholdsPlannedTo = runStart + reach;
-        }
-
-        const int length = std::min ({ n - runStart, follower.samplesToBlockEnd(), runLength });
-        const int last = length - 1;
-        auto run = follower.begin();
-
-        for (int j = 0; j < last; j += 2)
-            takePair (runStart + j, j);
-
-        if (length % 2 != 0)
-            takeFrame (runStart + last, last);
-
-        const auto follow = [&](int j) __attribute__ ((always_inline))
-        {
-            const Lanes x = loadFrame (inputs, j);
-            run.addWeighted (x);
-            advance (runStart + j, j, x);
-        };
-
-        // The pending run's limiter beside this run's follower, up to its last frame.
-        const int beside = pendingLength > 0 ? std::min (length, pendingLength - 1) : 0;
-
-        for (int j = 0; j < beside; ++j)
-        {
-            follow (j);
-            limitFrame (pendingStart + j, j);
-        }
-
-        for (int j = beside; j < length; ++j)
-            follow (j);
-
-        if (pendingLength > 0)
-            finishPending (beside);
-
-        // The frame completing a follower block may move the loudness, which its own
-        // threshold already follows.
-        const bool completedBlock = follower.end (run, length);
-        const bool loudnessMoved = completedBlock && follower.getLongWindow() > 0.0;
-
-        if (completedBlock)
-        {
-            if (loudnessMoved)
-                takeLoudness();
-
-            planThresholds (runStart + last, runStart + length);
-        }
-
-        for (int j = 0; j < last; j += 2)
-            settlePair (runStart + j, j, advanced[j + 1], thresholds[runStart + j + 1]);
-
-        // An odd run's last pair is completed by a silent frame that the cores leave
-        // at full gain: it moves no meter and is never written out.
-        if (length % 2 != 0)
-        {
-            settlePair (runStart + last, last, CoreQuad::Advanced {}, 0.0f);
-
-            for (float* pairs : { drys, inputs, limiteds })
-                storeFrame (pairs, length, Lanes {});
-        }
-
-        for (int j = 0; j < length; j += 2)
-            mixPair (runStart + j, j);
-
-        pendingStart = runStart;
-        pendingLength = length;
-        pendingLoudnessMoved = loudnessMoved;
-        std::swap (inputs, pendingInputs);
-        std::swap (drys, pendingDrys);
-        runStart += length;
-    }
-
-    if (pendingLength > 0)
-    {
-        finishPending (0);
-
-        // The cores report the thresholds and gains of their last step.
-        cores.settle (advanced[pendingLength - 1], thresholds[pendingStart + pendingLength - 1]);
-    }
-
-    // The pairs' second frames folded into their first.
-    const auto secondFrames = [] (Lanes pairs)
-    {
-        return shuffle<2, 3, 2, 3> (pairs);
-    };
-
-    minGains = minimum (minGains, secondFrames (minGains));
-    inputPeaks = maximum (inputPeaks, secondFrames (inputPeaks));
-    outputPeaks = maximum (outputPeaks, secondFrames (outputPeaks));
-
-    cores.store (0, detector.core (0), cutter.core (0));
-
-    if constexpr (stereo)
-        cores.store (1, detector.core (1), cutter.core (1));
-
-    if constexpr (! stereo)
-    {
-        Lanes kept = limit.getEnvelope();
-        kept[1] = limiterBefore[1];
-        limit.setEnvelope (kept);
-    }
-
-    dcBlocker = dc;
-    limiter = limit;
-
-    for (int j = 0; j < (stereo ? 2 : 1); ++j)
-    {
-        if (inputPeaks[j] > inputPeak[j].load (std::memory_order_relaxed))
-            inputPeak[j].store (inputPeaks[j], std::memory_order_relaxed);
-
-        if (outputPeaks[j] > outputPeak[j].load (std::memory_order_relaxed))
-            outputPeak[j].store (outputPeaks[j], std::memory_order_relaxed);
-    }
-
-    return stereo ? std::min (minGains[0], minGains[1]) : minGains[0];
-}
-
-template <bool stereo, bool retuning>
 float DeEsserEngine::processBaseline (float* const left, float* const right, const int n) noexcept
 {
-    return processLoop<stereo, retuning> (left, right, n);
+    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
 }
 
 // The same loops compiled for processors with AVX2, and with AVX-512 on top: three-
@@ -796,7 +455,7 @@ template <bool stereo, bool retuning>
 float
 DeEsserEngine::processAvx2 (float* const left, float* const right, const int n) noexcept
 {
-    return processLoop<stereo, retuning> (left, right, n);
+    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
 }
 
 template <bool stereo, bool retuning>
@@ -806,7 +465,7 @@ template <bool stereo, bool retuning>
 float
 DeEsserEngine::processAvx512 (float* const left, float* const right, const int n) noexcept
 {
-    return processLoop<stereo, retuning> (left, right, n);
+    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
 }
 
 template <bool stereo>

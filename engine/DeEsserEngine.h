@@ -98,17 +98,9 @@ private:
     double reductionPower (float minGain) const noexcept;
     float cut (int channel, float x, float threshold, float& gain) noexcept;
 
-    // The block runs in passes. First the controls that do not depend on the
+    // The block runs in two passes. First the controls that do not depend on the
     // signal (smoothed settings, depth floor, gains), written to the plan; then the
-    // samples, in short runs, both channels side by side, in loops cut at the
-    // recurrences: input; follower filters with the state-carrying half of the
-    // cores (and the previous run's DC blocker and limiter); the cores' gains; mix;
-    // the previous run's cross-fade and output. The stateless parts take two frames
-    // per vector. The thresholds, which follow the loudness, are planned for a
-    // follower block's frames before its first run, all but the frame that
-    // completes the block, whose threshold follows the loudness that frame moved.
-    // Keeping the maths library's calls out of the loops keeps the filters' and
-    // cores' state in registers.
+    // samples, through the stages of the SignalPipeline (engine/SignalPipeline.h).
     void planControls (int numSamples, bool retuning) noexcept;
     template <typename Smoothed>
     void planSmoothed (Smoothed& value, int row, int numSamples) noexcept;
@@ -118,7 +110,7 @@ private:
     void planThresholds (int from, int to) noexcept;
     void takeLoudness() noexcept;
     template <bool stereo, bool retuning>
-    float processLoop (float* left, float* right, int numSamples) noexcept;
+    class SignalPipeline;
     template <bool stereo, bool retuning>
     float processBaseline (float* left, float* right, int numSamples) noexcept;
     template <bool stereo, bool retuning>
@@ -192,6 +184,7 @@ private:
     };
 
     juce::AudioBuffer<float> plan;
+    static constexpr int silentColumns = 3;
 
     // At rest most rows hold one value block after block: how far each row is
     // known to hold which value (bit for bit) spares writing it again.

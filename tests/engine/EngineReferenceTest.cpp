@@ -327,3 +327,103 @@ INSTANTIATE_TEST_SUITE_P (Settings, EngineReference, ::testing::ValuesIn (refere
                           });
 
 } // namespace
+
+namespace
+{
+
+/** The phrase's first seconds through an engine prepared for the channels, every
+    channel the same; the audio and the readings of channel 0's meters. */
+Rendered renderAlike (int channels, const ReferenceCase& c, DeEsserEngine::Instructions instructions)
+{
+    const auto source = testsupport::loadTestPhrase();
+    const int length = std::min (static_cast<int> (source.size()), 3 * secondLength);
+    Rendered r { juce::AudioBuffer<float> (channels, length), {} };
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            r.audio.setSample (ch, i, c.nonFinite && i % 4999 == 1000 ? std::numeric_limits<float>::quiet_NaN() : source[static_cast<size_t> (i)]);
+
+    DeEsserEngine engine;
+    engine.prepare (rate, c.preparedBlock, channels);
+    engine.useInstructions (instructions);
+
+    for (int start = 0; start < length; start += c.hostBlock)
+    {
+        juce::AudioBuffer<float> block (r.audio.getArrayOfWritePointers(), channels, start, std::min (c.hostBlock, length - start));
+        engine.process (block, c.settingsAt (start));
+        r.meters.push_back (engine.reductionDb.exchange (0.0f));
+        r.meters.push_back (engine.inputPeak[0].exchange (0.0f));
+        r.meters.push_back (engine.outputPeak[0].exchange (0.0f));
+    }
+
+    return r;
+}
+
+} // namespace
+
+// A mono block runs its channel through the stateful stages' left and right lanes
+// alike, and four frames a vector through the stages without state: it must give,
+// bit for bit, what the stereo path gives for two equal channels, whatever the
+// block length (whole fours or not) and with every stage moving.
+TEST (EngineMono, EqualsTheStereoPathWithBothChannelsAlike)
+{
+    const ReferenceCase cases[] {
+        { "amount_moving_blocks_of_97", 1, 97, 97, [] (int sample)
+          {
+              DeEsserSettings s;
+              s.amount = std::min (1.0f, static_cast<float> (sample) / (2.0f * secondLength));
+              return s;
+          } },
+        { "block_1", 1, 512, 1, [] (int)
+          {
+              return withVoice (2, 0);
+          } },
+        { "listen_and_mix_blocks_of_7", 1, 7, 7, [] (int sample)
+          {
+              DeEsserSettings s;
+              s.listen = sample >= secondLength;
+              s.mix = sample < 2 * secondLength ? 0.3f : 1.0f;
+              return s;
+          } },
+        { "bypass_fading_blocks_of_13", 1, 13, 13, [] (int sample)
+          {
+              DeEsserSettings s;
+              s.bypass = sample >= secondLength && sample < 2 * secondLength;
+              return s;
+          } },
+        { "gains_into_the_limiter_blocks_of_250", 1, 250, 250, [] (int sample)
+          {
+              DeEsserSettings s;
+              s.inputDb = 9.0f;
+              s.outputDb = sample < secondLength ? -6.0f : 24.0f;
+              return s;
+          } },
+        { "voice_retuning_host_blocks_of_3", 1, 64, 3, [] (int sample)
+          {
+              return withVoice (sample < secondLength ? 0 : 2, sample < 2 * secondLength ? 2 : 0);
+          } },
+        { "non_finite_blocks_of_5", 1, 5, 5, [] (int)
+          {
+              return withVoice (1, 1);
+          },
+          true },
+    };
+
+    using Instructions = DeEsserEngine::Instructions;
+
+    for (const auto& c : cases)
+        for (const auto instructions : { Instructions::baseline, Instructions::avx2, Instructions::avx512 })
+        {
+            if (instructions > DeEsserEngine::widestInstructions())
+                break;
+
+            SCOPED_TRACE (c.name + " instruction set " + std::to_string (static_cast<int> (instructions)));
+            const auto mono = renderAlike (1, c, instructions);
+            const auto stereo = renderAlike (2, c, instructions);
+            const auto bytes = sizeof (float) * static_cast<size_t> (mono.audio.getNumSamples());
+
+            EXPECT_EQ (std::memcmp (mono.audio.getReadPointer (0), stereo.audio.getReadPointer (0), bytes), 0);
+            EXPECT_EQ (std::memcmp (stereo.audio.getReadPointer (0), stereo.audio.getReadPointer (1), bytes), 0);
+            EXPECT_EQ (mono.meters, stereo.meters);
+        }
+}
