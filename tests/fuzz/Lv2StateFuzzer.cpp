@@ -1,5 +1,6 @@
 #include "fuzz/Lv2StateFuzzer.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ProcessorSnapshot.h"
 #include "lv2/Lv2Uris.h"
 #include "lv2/StateText.h"
 
@@ -19,33 +20,11 @@ void require (bool condition, const char* what)
     fuzzRequire (condition, "LV2 state", what);
 }
 
-juce::MemoryBlock stateOf (DESSProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-/** Everything a restore must bring back, in comparable form. */
+/** The settings a restore must bring back, with the preset identity as this
+    format keeps it. */
 juce::String meaningOf (DESSProcessor& processor)
 {
-    juce::String m;
-
-    for (auto* parameter : processor.getParameters())
-        m << parameter->getValue() << " ";
-
-    m << "| " << processor.presetTag() << " | " << (processor.getActiveSlot() == DESSProcessor::Slot::B ? "B" : "A") << " | ";
-
-    const auto other = processor.getOtherSlot();
-    for (float v : other.values)
-        m << v << " ";
-
-    m << other.tag << " |";
-
-    for (const auto& mapping : processor.midiLearn.getMappings())
-        m << " " << mapping.cc << "/" << mapping.channel << "/" << mapping.paramId;
-
-    return m;
+    return testsupport::meaningOf (processor, processor.presetTag());
 }
 
 /** What a host holds for one instance: values by key, each with its type. */

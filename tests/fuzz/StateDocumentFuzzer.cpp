@@ -1,5 +1,6 @@
 #include "fuzz/StateDocumentFuzzer.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ProcessorSnapshot.h"
 #include "session/XmlNesting.h"
 
 namespace testsupport
@@ -13,33 +14,11 @@ void require (bool condition, const char* what)
     fuzzRequire (condition, "state document", what);
 }
 
-juce::MemoryBlock stateOf (DESSProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-/** Everything a restore must bring back, in comparable form. */
+/** The settings a restore must bring back, with the preset identity as this
+    format keeps it. */
 juce::String meaningOf (DESSProcessor& processor)
 {
-    juce::String m;
-
-    for (auto* parameter : processor.getParameters())
-        m << parameter->getValue() << " ";
-
-    m << "| " << processor.getCurrentProgram() << " " << processor.getUserPresetName() << " | " << (processor.getActiveSlot() == DESSProcessor::Slot::B ? "B" : "A") << " | ";
-
-    const auto other = processor.getOtherSlot();
-    for (float v : other.values)
-        m << v << " ";
-
-    m << other.tag << " |";
-
-    for (const auto& mapping : processor.midiLearn.getMappings())
-        m << " " << mapping.cc << "/" << mapping.channel << "/" << mapping.paramId;
-
-    return m;
+    return testsupport::meaningOf (processor, juce::String (processor.getCurrentProgram()) + " " + processor.getUserPresetName());
 }
 
 } // namespace
