@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
 #include "render/ExitCodes.h"
+#include "render/FileList.h"
 #include "session/Presets.h"
 
 #include <CLI/CLI.hpp>
@@ -226,36 +227,44 @@ std::optional<int> CommandLine::parse (int argc, const char* const* argv)
         return std::optional<int> (ExitCodes::usage);
     };
 
-    const auto fromStandardInput = std::count (s.inputs.begin(), s.inputs.end(), "-");
-
     if (! s.filesFrom.empty())
     {
-        juce::String list;
+        juce::MemoryBlock list;
+        juce::String listName = "on standard input";
 
         if (s.filesFrom == "-")
         {
-            if (fromStandardInput > 0)
+            if (std::count (s.inputs.begin(), s.inputs.end(), "-") > 0)
                 return usageError ("standard input can carry either the audio (-) or the list of files (--files-from -), not both.");
 
-            list = juce::String (std::string (std::istreambuf_iterator<char> (std::cin), {}));
+            const std::string bytes { std::istreambuf_iterator<char> (std::cin), {} };
+            list.append (bytes.data(), bytes.size());
         }
         else
         {
             const auto listFile = juce::File::getCurrentWorkingDirectory().getChildFile (s.filesFrom);
+            listName = "\"" + listFile.getFullPathName() + "\"";
 
             if (! listFile.existsAsFile())
-                return usageError ("the list of files \"" + listFile.getFullPathName().toStdString() + "\" could not be found.");
+                return usageError ("the list of files " + listName.toStdString() + " could not be found.");
 
-            list = listFile.loadFileAsString();
+            if (! listFile.loadFileAsData (list))
+                return usageError ("the list of files " + listName.toStdString() + " could not be read.");
         }
 
-        juce::StringArray lines;
-        lines.addLines (list);
+        const auto read = FileList::parse (list);
 
-        for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
-                s.inputs.push_back (line.toStdString());
+        if (read.error.isNotEmpty())
+            return usageError ("the list of files " + listName.toStdString() + " " + read.error.toStdString() + ".");
+
+        // A "-" in the list means standard input, as it does on the command line.
+        if (s.filesFrom == "-" && std::count (read.names.begin(), read.names.end(), "-") > 0)
+            return usageError ("standard input can carry either the audio (-) or the list of files (--files-from -), not both.");
+
+        s.inputs.insert (s.inputs.end(), read.names.begin(), read.names.end());
     }
+
+    const auto fromStandardInput = std::count (s.inputs.begin(), s.inputs.end(), "-");
 
     if (s.inputs.empty())
         return usageError ("no input files were given.");

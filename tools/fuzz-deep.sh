@@ -21,9 +21,10 @@ out=${OUT:-$build/fuzz-runs}
 
 # Target name, then its corpus and dictionary name.
 declare -A corpus_of=([State]=state [Manifest]=manifest [PresetFile]=preset
-                      [RenderSettings]=render-settings [Lv2State]=lv2-state)
+                      [RenderSettings]=render-settings [Lv2State]=lv2-state
+                      [FileList]=file-list)
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(Lv2State State PresetFile RenderSettings Manifest)
+[ ${#targets[@]} -eq 0 ] && targets=(Lv2State State PresetFile RenderSettings Manifest FileList)
 
 root=$(pwd)
 mkdir -p "$out"

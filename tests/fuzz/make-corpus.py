@@ -98,7 +98,22 @@ def write(folder, name, data):
         f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
 
 
+FILE_LISTS = {
+    "two-names": b"episode-001.wav\nepisode-002.wav\n",
+    "crlf-and-blank-lines": b"a.wav\r\n\r\n  \r\nfolder/b.flac\r\n",
+    "bom-and-no-last-newline": b"\xef\xbb\xbfinterview \xc3\xa9t\xc3\xa9.mp3\n/abs/path/c.ogg",
+    "standard-input": b"-\n",
+    "utf16-with-bom": "\ufeffa.wav\r\nb.wav\r\n".encode("utf-16-le"),
+    "old-mac-line-ends": b"a.wav\rb.wav\r",
+    "not-text": b"RIFF\x24\x00\x00\x00WAVEfmt \x10\x00",
+    "broken-utf8": b"a.wav\nb\xc3.wav\n",
+}
+
+
 def main():
+    for name, data in FILE_LISTS.items():
+        write("file-list", name, data)
+
     for name, text in STATES.items():
         write("state", name, wrap(text))
         # hushlet-render's state files: first byte even, then the file.

@@ -392,7 +392,17 @@ TEST_F (RenderPipelineTest, ListsAndStreamsAreCheckedBeforeRendering)
     ASSERT_EQ (fromList.exitCode, 0) << fromList.err;
     EXPECT_TRUE (file ("out/a.wav").existsAsFile() && file ("out/b.wav").existsAsFile());
 
+    // A "-" in a list is standard input too; an audio file given as the list is not a list.
+    ASSERT_TRUE (file ("twice.txt").replaceWithText ("-\n-\n"));
+    ASSERT_TRUE (file ("a.wav").copyFileTo (file ("not-a-list.wav")));
+
+    const auto dashInListFromInput = render ({ "--files-from", "-", "-o", "x.wav" }, "printf 'a.wav\\n-\\n'");
+    EXPECT_EQ (dashInListFromInput.exitCode, 2);
+    EXPECT_TRUE (dashInListFromInput.err.contains ("either the audio (-) or the list of files")) << dashInListFromInput.err;
+
     const std::pair<juce::StringArray, const char*> cases[] {
+        { { "--files-from", "twice.txt", "-o", "x.wav" }, "standard input (-) can be read only once" },
+        { { "--files-from", "not-a-list.wav", "--out-dir", "out" }, "not-a-list.wav\" is not a text of file names (one a line, in UTF-8)." },
         { { "a.wav", "b.wav", "-o", "-" }, "-o - sends one stream to standard output, but 2 inputs were given" },
         { { "-", "--out-dir", "out" }, "standard input (-) has no name to write under in --out-dir" },
         { { "-", "-", "-o", "x.wav" }, "standard input (-) can be read only once" },
