@@ -1,4 +1,5 @@
 #include "editor/VeduvEditor.h"
+#include "editor/CanvasLayout.h"
 #include "editor/WindowSize.h"
 #include "editor/look/EmbeddedResource.h"
 #include "editor/look/Palette.h"
@@ -12,8 +13,8 @@ namespace
 // The settings file's key for this product's window scale.
 const char* const productKey = "DeEsser";
 
-constexpr float canvasWidth = 960.0f;
-constexpr float canvasHeight = 600.0f;
+constexpr float canvasWidth = (float) CanvasLayout::width;
+constexpr float canvasHeight = (float) CanvasLayout::height;
 
 // About -70 dBFS: below this the output counts as silence.
 constexpr float silenceLevel = 3.16e-4f;
@@ -29,15 +30,22 @@ juce::Image wordmarkImage()
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+/** Where the wordmark is drawn: its height fixed, its width following the image. */
+juce::Rectangle<float> wordmarkArea (const juce::Image& image)
+{
+    const auto box = CanvasLayout::wordmark.toFloat();
+    return { box.getX(), box.getY(), box.getHeight() * (float) image.getWidth() / (float) image.getHeight(), box.getHeight() };
+}
+
 juce::AudioProcessorParameter* parameterFor (DESSProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getParameter (id);
 }
 } // namespace
 
-const juce::Rectangle<int> VeduvEditor::voiceBox { 54, 470, 228, 36 };
-const juce::Rectangle<int> VeduvEditor::speedBox { 678, 470, 228, 36 };
-const juce::Rectangle<int> VeduvEditor::meterBox { 712, 196, 160, 264 };
+const juce::Rectangle<int> VeduvEditor::voiceBox = CanvasLayout::voiceKeys;
+const juce::Rectangle<int> VeduvEditor::speedBox = CanvasLayout::speedKeys;
+const juce::Rectangle<int> VeduvEditor::meterBox = CanvasLayout::reductionMeter;
 
 //==============================================================================
 VeduvEditor::Content::Content (VeduvEditor& ownerToUse) : owner (ownerToUse)
@@ -52,21 +60,19 @@ void VeduvEditor::Content::paint (juce::Graphics& g)
     owner.art.draw (g, {});
 
     g.setColour (colours.bar);
-    g.fillRect (0, 0, 960, 40);
-    g.fillRect (0, 544, 960, 56);
+    g.fillRect (CanvasLayout::headerBar);
+    g.fillRect (CanvasLayout::footerBar);
 
     g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.fillRect (346, 554, 1, 36);
-    g.fillRect (486, 554, 1, 36);
-    g.fillRect (786, 554, 1, 36);
+    g.fillRect (CanvasLayout::dividerAfterMeters);
+    g.fillRect (CanvasLayout::dividerAfterListen);
+    g.fillRect (CanvasLayout::dividerBeforeEngage);
 
     if (owner.wordmark.isValid())
     {
-        const auto& w = owner.wordmark;
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (w, { 24.0f, 8.0f, 10.0f * (float) w.getWidth() / (float) w.getHeight(), 10.0f },
-                     juce::RectanglePlacement::stretchToFit);
+        g.drawImage (owner.wordmark, wordmarkArea (owner.wordmark), juce::RectanglePlacement::stretchToFit);
     }
 
     for (const auto& text : layout().texts)
@@ -83,7 +89,8 @@ veduv::Layout VeduvEditor::Content::layout() const
     const auto& fonts = owner.fonts;
 
     // The largest size, in quarter steps from 9.5 down to 7.5, at which the two
-    // words fit the 234-unit title box after the 24-unit margin.
+    // words fit the title box.
+    const auto box = CanvasLayout::title.toFloat();
     float b = 9.5f;
 
     for (;;)
@@ -91,7 +98,7 @@ veduv::Layout VeduvEditor::Content::layout() const
         const float width = fonts.get (true, b, 0.1f).getStringWidthFloat ("HUSHLET ")
                           + fonts.get (false, b, 0.1f).getStringWidthFloat ("DE-ESSER");
 
-        if (width + 24.0f <= 234.0f)
+        if (width + box.getX() <= box.getRight())
             break;
 
         b -= 0.25f;
@@ -106,14 +113,14 @@ veduv::Layout VeduvEditor::Content::layout() const
     const auto bold = fonts.get (true, b, 0.1f);
     const auto regular = fonts.get (false, b, 0.1f);
     const float w1 = std::ceil (bold.getStringWidthFloat ("HUSHLET")) + 1.0f;
-    const float x2 = 24.0f + w1 + regular.getStringWidthFloat (" ");
+    const float x2 = box.getX() + w1 + regular.getStringWidthFloat (" ");
 
     veduv::Layout result;
-    result.texts.push_back ({ "HUSHLET", bold, { 24.0f, 21.0f, w1, 14.0f }, juce::Justification::centredLeft, colours.text });
-    result.texts.push_back ({ "DE-ESSER", regular, { x2, 21.0f, 234.0f - x2, 14.0f }, juce::Justification::centredLeft, colours.textDim });
+    result.texts.push_back ({ "HUSHLET", bold, box.withWidth (w1), juce::Justification::centredLeft, colours.text });
+    result.texts.push_back ({ "DE-ESSER", regular, { x2, box.getY(), box.getRight() - x2, box.getHeight() }, juce::Justification::centredLeft, colours.textDim });
 
     if (owner.wordmark.isValid())
-        result.shapes.push_back ({ { 24.0f, 8.0f, 10.0f * (float) owner.wordmark.getWidth() / (float) owner.wordmark.getHeight(), 10.0f } });
+        result.shapes.push_back ({ wordmarkArea (owner.wordmark) });
 
     return result;
 }
@@ -166,17 +173,17 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     tooltipWindow.setLookAndFeel (lookAndFeel.get());
 
     addAndMakeVisible (content);
-    content.setBounds (0, 0, 960, 600);
+    content.setBounds (CanvasLayout::canvas);
     content.addAndMakeVisible (glow);
     content.addAndMakeVisible (feather);
     content.addAndMakeVisible (logo);
-    logo.setBounds (284, 46, 392, 82);
+    logo.setBounds (CanvasLayout::logo);
 
-    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", 150.0f, { 168, 318 },
+    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", CanvasLayout::amountKnob,
               "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
               "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
               "0 to 100 %.");
-    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", 22.0f, { 178, 572 },
+    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", CanvasLayout::mixKnob,
               "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
 
     amountKnob->valueText = [] (double v)
@@ -218,17 +225,17 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     };
 
     const HeaderKey headerKeys[] = {
-        { menuKey, { 240, 6, 28, 28 }, "MENU\nPresets, reset to default, save and load preset files, check for updates." },
-        { saveKey, { 272, 6, 28, 28 }, "SAVE\nSave these settings as a preset file." },
-        { previousKey, { 524, 6, 28, 28 }, "PREVIOUS PRESET" },
-        { nextKey, { 556, 6, 28, 28 }, "NEXT PRESET" },
-        { aKey, { 684, 6, 28, 28 }, "A\nEdit settings A." },
-        { bKey, { 716, 6, 28, 28 }, "B\nEdit settings B." },
-        { aToBKey, { 748, 6, 44, 28 }, "A>B\nOn A: copy A to B. On B: copy A over these settings." },
-        { undoKey, { 804, 6, 28, 28 }, "UNDO\nCtrl+Z" },
-        { redoKey, { 836, 6, 28, 28 }, "REDO\nCtrl+Shift+Z or Ctrl+Y" },
-        { settingsKey, { 876, 6, 28, 28 }, "SETTINGS\nWindow size, MIDI mappings, third-party notices and about." },
-        { helpKey, { 908, 6, 28, 28 }, "HELP\nOpens the manual." },
+        { menuKey, CanvasLayout::menuKey, "MENU\nPresets, reset to default, save and load preset files, check for updates." },
+        { saveKey, CanvasLayout::saveKey, "SAVE\nSave these settings as a preset file." },
+        { previousKey, CanvasLayout::previousKey, "PREVIOUS PRESET" },
+        { nextKey, CanvasLayout::nextKey, "NEXT PRESET" },
+        { aKey, CanvasLayout::aKey, "A\nEdit settings A." },
+        { bKey, CanvasLayout::bKey, "B\nEdit settings B." },
+        { aToBKey, CanvasLayout::aToBKey, "A>B\nOn A: copy A to B. On B: copy A over these settings." },
+        { undoKey, CanvasLayout::undoKey, "UNDO\nCtrl+Z" },
+        { redoKey, CanvasLayout::redoKey, "REDO\nCtrl+Shift+Z or Ctrl+Y" },
+        { settingsKey, CanvasLayout::settingsKey, "SETTINGS\nWindow size, MIDI mappings, third-party notices and about." },
+        { helpKey, CanvasLayout::helpKey, "HELP\nOpens the manual." },
     };
 
     for (const auto& header : headerKeys)
@@ -243,7 +250,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     }
 
     content.addAndMakeVisible (presetField);
-    presetField.setBounds (304, 6, 216, 28);
+    presetField.setBounds (CanvasLayout::presetField);
     presetField.onClick = [this]
     {
         showPresetMenu (false, presetField);
@@ -260,11 +267,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
         content.addAndMakeVisible (*meter);
     }
 
-    inMeter.setBounds (24, 544, 120, 56);
-    outMeter.setBounds (212, 544, 120, 56);
+    inMeter.setBounds (CanvasLayout::inMeter);
+    outMeter.setBounds (CanvasLayout::outMeter);
 
     content.addAndMakeVisible (engageKey);
-    engageKey.setBounds (800, 552, 136, 40);
+    engageKey.setBounds (CanvasLayout::engageKey);
     bypassParam = parameterFor (processor, DESSParams::ids::bypass);
 
     // The key shows engaged, the parameter stores bypassed.
@@ -296,7 +303,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
 
     content.addAndMakeVisible (listenKey);
-    listenKey.setBounds (360, 558, 112, 28);
+    listenKey.setBounds (CanvasLayout::listenKey);
     listenKey.setClickingTogglesState (true);
 
     if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
@@ -320,10 +327,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     setOpaque (true);
     setResizable (true, false);
-    setResizeLimits (720, 450, 1920, 1200);
+    setResizeLimits (juce::roundToInt (canvasWidth * windowsize::minimumScale), juce::roundToInt (canvasHeight * windowsize::minimumScale),
+                     juce::roundToInt (canvasWidth * windowsize::maximumScale), juce::roundToInt (canvasHeight * windowsize::maximumScale));
 
     if (auto* limits = getConstrainer())
-        limits->setFixedAspectRatio (1.6);
+        limits->setFixedAspectRatio ((double) CanvasLayout::width / CanvasLayout::height);
 
     notices.panelColour = colours.panel;
     notices.textColour = colours.text;
@@ -370,11 +378,10 @@ VeduvEditor::~VeduvEditor()
 
 //==============================================================================
 void VeduvEditor::makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
-                            const juce::String& label, float diameter, juce::Point<int> centre,
-                            const juce::String& tooltip)
+                            const juce::String& label, CanvasLayout::KnobPlace place, const juce::String& tooltip)
 {
     slot = std::make_unique<desskit::RoomKnob> (kitFonts, finish, size, label, veduv::palette().accent,
-                                                centre.toFloat(), diameter);
+                                                place.centre.toFloat(), place.diameter);
     auto& knob = *slot;
     knob.setTooltip (tooltip);
     knob.undoHold = &processor.undoHistory;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CanvasLayout.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/LookAndFeel.h"
@@ -179,6 +180,7 @@ public:
     //==============================================================================
     static constexpr sparkkit::Finish finish = sparkkit::Finish::pearl;
 
+    // The choice rows' and the reduction meter's places (CanvasLayout has them all).
     static const juce::Rectangle<int> voiceBox;
     static const juce::Rectangle<int> speedBox;
     static const juce::Rectangle<int> meterBox;
@@ -262,7 +264,7 @@ public:
 
 private:
     void makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
-                   const juce::String& label, float diameter, juce::Point<int> centre, const juce::String& tooltip);
+                   const juce::String& label, CanvasLayout::KnobPlace place, const juce::String& tooltip);
     void makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const char* parameterId, const juce::String& title,
                      const juce::StringArray& items, const juce::StringArray& itemTooltips,
                      const juce::String& tooltip, juce::Rectangle<int> bounds);
