@@ -217,34 +217,13 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
     content.addAndMakeVisible (reductionMeter);
 
-    struct HeaderKey
+    for (const auto& header : headerKeys())
     {
-        veduv::DarkKey& key;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-
-    const HeaderKey headerKeys[] = {
-        { menuKey, CanvasLayout::menuKey, "MENU\nPresets, reset to default, save and load preset files, check for updates." },
-        { saveKey, CanvasLayout::saveKey, "SAVE\nSave these settings as a preset file." },
-        { previousKey, CanvasLayout::previousKey, "PREVIOUS PRESET" },
-        { nextKey, CanvasLayout::nextKey, "NEXT PRESET" },
-        { aKey, CanvasLayout::aKey, "A\nEdit settings A." },
-        { bKey, CanvasLayout::bKey, "B\nEdit settings B." },
-        { aToBKey, CanvasLayout::aToBKey, "A>B\nOn A: copy A to B. On B: copy A over these settings." },
-        { undoKey, CanvasLayout::undoKey, "UNDO\nCtrl+Z" },
-        { redoKey, CanvasLayout::redoKey, "REDO\nCtrl+Shift+Z or Ctrl+Y" },
-        { settingsKey, CanvasLayout::settingsKey, "SETTINGS\nWindow size, MIDI mappings, third-party notices and about." },
-        { helpKey, CanvasLayout::helpKey, "HELP\nOpens the manual." },
-    };
-
-    for (const auto& header : headerKeys)
-    {
-        content.addAndMakeVisible (header.key);
-        auto& key = header.key;
-        key.onClick = [this, &key]
+        auto& key = this->*header.key;
+        content.addAndMakeVisible (key);
+        key.onClick = [this, command = header.command]
         {
-            headerKeyClicked (key.getName());
+            runHeaderCommand (command);
         };
         key.setBounds (header.bounds);
     }
@@ -257,8 +236,8 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     };
     presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
 
-    for (const auto& header : headerKeys)
-        header.key.setTooltip (header.tooltip);
+    for (const auto& header : headerKeys())
+        (this->*header.key).setTooltip (header.tooltip);
 
     for (auto* meter : { &inMeter, &outMeter })
     {

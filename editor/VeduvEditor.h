@@ -121,6 +121,43 @@ public:
 
     //==============================================================================
     // Header commands and menus.
+
+    /** What the header keys do, named apart from the keys' display names. */
+    enum class HeaderCommand
+    {
+        menu,
+        save,
+        previousPreset,
+        nextPreset,
+        editA,
+        editB,
+        copyAToB,
+        undo,
+        redo,
+        settings,
+        help
+    };
+
+    /** One header key: the command it runs, the key, its place on the canvas, its
+        tooltip and the action itself. */
+    struct HeaderKey
+    {
+        HeaderCommand command;
+        veduv::DarkKey VeduvEditor::*key;
+        juce::Rectangle<int> bounds;
+        const char* tooltip;
+        void (*run) (VeduvEditor&);
+    };
+
+    /** The header keys, left to right: what places and wires the keys and what
+        their clicks run. */
+    static const std::vector<HeaderKey>& headerKeys();
+
+    /** Runs a header key's command, then brings the keys in line with its result. */
+    void runHeaderCommand (HeaderCommand command);
+
+    /** Runs the command of the header key whose name is keyName, as a click on it
+        does; any other name only brings the keys in line. */
     void headerKeyClicked (const juce::String& keyName);
     void showPresetMenu (bool withFileItems, juce::Component& target);
     juce::PopupMenu buildMainMenu (bool withFileItems);

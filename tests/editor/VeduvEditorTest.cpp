@@ -861,6 +861,64 @@ TEST_F (EditorTest, UserFilesAreListedInNaturalOrderAndTheLoadedOneIsTicked)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }
 
+TEST_F (EditorTest, HeaderKeysRunTheSameCommandsClickedOrNamed)
+{
+    const auto& order = DESSPresets::menuOrder();
+    ASSERT_GE (order.size(), 2u);
+
+    for (const bool byName : { false, true })
+    {
+        SCOPED_TRACE (byName ? "by name" : "clicked");
+        editor.reset();
+        processor = std::make_unique<DESSProcessor> (&VeduvEditor::createFor);
+        processor->prepareToPlay (48000.0, 512);
+        auto& e = open();
+
+        const auto press = [&e, byName] (veduv::DarkKey& key)
+        {
+            if (byName)
+                e.headerKeyClicked (key.getName());
+            else
+                key.onClick();
+        };
+        const auto amount = [this]
+        {
+            return processor->readSettings().amount;
+        };
+
+        edit (DESSParams::ids::amount, 0.8f);
+        press (e.undoKey);
+        EXPECT_FLOAT_EQ (amount(), 0.5f);
+        press (e.redoKey);
+        EXPECT_FLOAT_EQ (amount(), 0.8f);
+
+        // A>B on A copies A into B, which B then brings back.
+        press (e.aToBKey);
+        edit (DESSParams::ids::amount, 0.3f);
+        press (e.bKey);
+        EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::B);
+        EXPECT_FLOAT_EQ (amount(), 0.8f);
+        EXPECT_TRUE (e.bKey.on) << "the keys follow at once";
+        press (e.aKey);
+        EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::A);
+        EXPECT_FLOAT_EQ (amount(), 0.3f);
+
+        processor->setCurrentProgram (order[0]);
+        press (e.nextKey);
+        EXPECT_EQ (processor->getCurrentProgram(), order[1]);
+        press (e.previousKey);
+        EXPECT_EQ (processor->getCurrentProgram(), order[0]);
+    }
+
+    // A name no key has changes nothing.
+    auto& e = *editor;
+    const auto before = processor->readSettings();
+    e.headerKeyClicked ("Nonsense");
+    EXPECT_EQ (processor->getCurrentProgram(), order[0]);
+    EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::A);
+    EXPECT_FLOAT_EQ (processor->readSettings().amount, before.amount);
+}
+
 TEST_F (EditorTest, NextAndPreviousStepThroughTheMenuOrderAndWrap)
 {
     auto& e = open();
