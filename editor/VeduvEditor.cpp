@@ -16,9 +16,6 @@ const char* const productKey = "DeEsser";
 constexpr float canvasWidth = (float) CanvasLayout::width;
 constexpr float canvasHeight = (float) CanvasLayout::height;
 
-// About -70 dBFS: below this the output counts as silence.
-constexpr float silenceLevel = 3.16e-4f;
-
 juce::Image wordmarkImage()
 {
     int size = 0;
@@ -162,6 +159,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
       engageKey (fonts),
       listenKey (kitFonts, finish, "Listen", "LISTEN", veduv::palette().accent, true),
       tooltipWindow (this, 700),
+      meterFeed (processorToUse.engine, { inMeter, outMeter, reductionMeter, glow, logo, feather }),
       updates ("DeEsser", tarnby::update::UpdateChecker::buildVersionText(), *this, nullptr)
 {
     const auto& colours = veduv::palette();
@@ -513,108 +511,27 @@ void VeduvEditor::parentHierarchyChanged()
 //==============================================================================
 void VeduvEditor::timerCallback()
 {
-    // 1. The time step: a nominal frame at first, and never more than a quarter of
-    // a second, so a window that was hidden for a while does not jump.
+    // The time step: a nominal frame at first, and never more than a quarter of a
+    // second, so a window that was hidden for a while does not jump.
     const double now = clock();
     double dt = 1.0 / 30.0;
 
     if (lastTickMs != 0.0)
-    {
-        dt = juce::jmin ((now - lastTickMs) / 1000.0, 0.25);
-
-        if (dt < 0.0)
-            dt = 0.0;
-    }
+        dt = juce::jlimit (0.0, 0.25, (now - lastTickMs) / 1000.0);
 
     lastTickMs = now;
 
-    // 2. At 30 Hz the LED meters and the reduction side take turns, so each runs
-    // at 15 Hz with the load spread over the ticks.
+    // At 30 Hz the LED meters and the reduction side take turns.
     const bool fast = ! idle && isTimerRunning() && getTimerInterval() < 50;
-    const bool ledTick = ! fast || (tickCount % 2) == 1;
-    const bool reductionTick = ! fast || (tickCount % 2) == 0;
-    ++tickCount;
-
-    meterSeconds += dt;
-
-    auto& engine = processor.engine;
     const bool engaged = bypassParam == nullptr || bypassParam->getValue() < 0.5f;
-    const float taken = engine.reductionDb.exchange (0.0f);
-    const float r = engaged ? juce::jmin (taken, 0.0f) : 0.0f;
-    pendingReduction = juce::jmin (pendingReduction, r);
 
-    float out1, out2;
-
-    if (ledTick)
+    if (const bool atRest = meterFeed.tick (dt, engaged, fast, ! motionPinned); atRest != idle)
     {
-        const float in1 = engine.inputPeak[0].exchange (0.0f);
-        const float in2 = engine.inputPeak[1].exchange (0.0f);
-        out1 = engine.outputPeak[0].exchange (0.0f);
-        out2 = engine.outputPeak[1].exchange (0.0f);
-        inMeter.push (in1, in2, meterSeconds);
-        outMeter.push (out1, out2, meterSeconds);
-        meterSeconds = 0.0;
-    }
-    else
-    {
-        out1 = engine.outputPeak[0].load();
-        out2 = engine.outputPeak[1].load();
-    }
-
-    // Non-finite peaks cannot come from the engine, but a NaN here would stick in
-    // the smoothed levels for good.
-    float outPeak = juce::jmax (out1, out2);
-
-    if (! std::isfinite (outPeak))
-        outPeak = 0.0f;
-
-    // 6. Glow: instant rise, 0.3 s fall.
-    const float target = engaged ? outPeak : 0.0f;
-    glowLevel = juce::jmax (target, glowLevel * (float) std::exp (-dt / 0.3));
-
-    // 7. Feather: nothing below 0.5 dB of reduction, fully lifted at 7 dB; quick
-    // to lift, slow to settle.
-    const float v = juce::jlimit (0.0f, 1.0f, (-0.5f - r) / 6.5f);
-    const double tau = v > featherLevel ? 0.06 : 0.9;
-    featherLevel += (float) (1.0 - std::exp (-dt / tau)) * (v - featherLevel);
-
-    if (featherLevel < 0.002f)
-        featherLevel = 0.0f;
-
-    // 8. Idle: a second of silence with everything at rest slows the timer to 4 Hz.
-    bool nowIdle = false;
-
-    if (outPeak > silenceLevel)
-    {
-        silentSeconds = 0.0;
-    }
-    else
-    {
-        silentSeconds += dt;
-        nowIdle = silentSeconds > 1.0 && glowLevel < silenceLevel && featherLevel <= 0.0f
-               && reductionMeter.bar >= 0.0f;
-    }
-
-    if (nowIdle != idle)
-    {
-        idle = nowIdle;
+        idle = atRest;
         updateTimer();
     }
 
-    // 9. The reduction side: the meter and the scene's motion.
-    reductionSeconds += dt;
-
-    if (reductionTick)
-    {
-        reductionMeter.push (pendingReduction, reductionSeconds);
-        pendingReduction = 0.0f;
-        reductionSeconds = 0.0;
-
-        if (! motionPinned)
-            feedScene();
-    }
-
-    // 10. Knob texts follow their parameters, also when the host moves them.
+    // Knob texts follow their parameters, also when the host moves them.
     if (paramsChanged.exchange (false))
     {
         amountKnob->repaint();
@@ -623,7 +540,7 @@ void VeduvEditor::timerCallback()
 
     refreshKeys();
 
-    // 12. Only the knob being learned shows the highlight, until its controller is learned.
+    // Only the knob being learned shows the highlight, until its controller is learned.
     for (auto* knob : { amountKnob.get(), mixKnob.get() })
     {
         const bool learning = learnTarget.isNotEmpty() && knobFor (learnTarget) == knob
@@ -634,37 +551,6 @@ void VeduvEditor::timerCallback()
             knob->learning = learning;
             knob->repaint();
         }
-    }
-}
-
-void VeduvEditor::feedScene()
-{
-    // -42 dB of output peak and below is the scene at rest, -6 dB and above its full glow.
-    const float g = glowLevel > 0.0f ? juce::jmax (20.0f * std::log10 (glowLevel), -100.0f) + 42.0f : -58.0f;
-    const float level = juce::jlimit (0.0f, 1.0f, g / 36.0f);
-
-    glow.level = level;
-
-    if (const int step = juce::roundToInt (10.0f * level); step != glow.step)
-    {
-        glow.step = step;
-        glow.repaint();
-    }
-
-    logo.level = level;
-
-    if (const int step = juce::roundToInt (8.0f * level); step != logo.step)
-    {
-        logo.step = step;
-        logo.repaint();
-    }
-
-    feather.level = juce::jlimit (0.0f, 1.0f, featherLevel);
-
-    if (const int step = juce::roundToInt (23.0f * feather.level); step != feather.step)
-    {
-        feather.step = step;
-        feather.repaint();
     }
 }
 

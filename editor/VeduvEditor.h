@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CanvasLayout.h"
+#include "editor/MeterFeed.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/LookAndFeel.h"
@@ -268,14 +269,10 @@ public:
 
     ParameterWatch parameterWatch { paramsChanged };
     juce::String learnTarget;
+    /** The engine's meter values on their way to the meters and the scene. */
+    MeterFeed meterFeed;
     double lastTickMs = 0.0;
-    double silentSeconds = 0.0;
-    double meterSeconds = 0.0;
-    double reductionSeconds = 0.0;
-    float glowLevel = 0.0f;
-    float featherLevel = 0.0f;
-    float pendingReduction = 0.0f;
-    int tickCount = 0;
+    /** The timer runs slowly: silence, with the meters and the scene at rest. */
     bool idle = false;
     /** While set, the timer leaves the scene views' levels alone (review renders
         pin the scene at a chosen motion). */
@@ -309,7 +306,6 @@ private:
     juce::String presetNameFor (const juce::String& userName) const;
     void showBox (const juce::String& title, const juce::String& message);
     std::optional<juce::Rectangle<int>> currentDisplayUserArea() const;
-    void feedScene();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeduvEditor)
 };
