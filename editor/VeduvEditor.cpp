@@ -6,8 +6,6 @@
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
-#include <cmath>
-
 namespace
 {
 // The settings file's key for this product's window scale.
@@ -27,13 +25,6 @@ juce::Image wordmarkImage()
     return juce::ImageCache::getFromMemory (data, size);
 }
 
-/** Where the wordmark is drawn: its height fixed, its width following the image. */
-juce::Rectangle<float> wordmarkArea (const juce::Image& image)
-{
-    const auto box = CanvasLayout::wordmark.toFloat();
-    return { box.getX(), box.getY(), box.getHeight() * (float) image.getWidth() / (float) image.getHeight(), box.getHeight() };
-}
-
 juce::AudioProcessorParameter* parameterFor (DESSProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getParameter (id);
@@ -43,84 +34,6 @@ juce::AudioProcessorParameter* parameterFor (DESSProcessor& processor, const juc
 const juce::Rectangle<int> VeduvEditor::voiceBox = CanvasLayout::voiceKeys;
 const juce::Rectangle<int> VeduvEditor::speedBox = CanvasLayout::speedKeys;
 const juce::Rectangle<int> VeduvEditor::meterBox = CanvasLayout::reductionMeter;
-
-//==============================================================================
-VeduvEditor::Content::Content (VeduvEditor& ownerToUse) : owner (ownerToUse)
-{
-    setOpaque (true);
-}
-
-void VeduvEditor::Content::paint (juce::Graphics& g)
-{
-    const auto& colours = veduv::palette();
-
-    owner.art.draw (g, {});
-
-    g.setColour (colours.bar);
-    g.fillRect (CanvasLayout::headerBar);
-    g.fillRect (CanvasLayout::footerBar);
-
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.fillRect (CanvasLayout::dividerAfterMeters);
-    g.fillRect (CanvasLayout::dividerAfterListen);
-    g.fillRect (CanvasLayout::dividerBeforeEngage);
-
-    if (owner.wordmark.isValid())
-    {
-        g.setOpacity (1.0f);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (owner.wordmark, wordmarkArea (owner.wordmark), juce::RectanglePlacement::stretchToFit);
-    }
-
-    for (const auto& text : layout().texts)
-    {
-        g.setColour (text.colour);
-        g.setFont (text.font);
-        g.drawText (text.text, text.area, juce::Justification (text.justification), false);
-    }
-}
-
-veduv::Layout VeduvEditor::Content::layout() const
-{
-    const auto& colours = veduv::palette();
-    const auto& fonts = owner.fonts;
-
-    // The largest size, in quarter steps from 9.5 down to 7.5, at which the two
-    // words fit the title box.
-    const auto box = CanvasLayout::title.toFloat();
-    float b = 9.5f;
-
-    for (;;)
-    {
-        const float width = fonts.get (true, b, 0.1f).getStringWidthFloat ("HUSHLET ")
-                          + fonts.get (false, b, 0.1f).getStringWidthFloat ("DE-ESSER");
-
-        if (width + box.getX() <= box.getRight())
-            break;
-
-        b -= 0.25f;
-
-        if (b <= 7.5f)
-        {
-            b = 7.5f;
-            break;
-        }
-    }
-
-    const auto bold = fonts.get (true, b, 0.1f);
-    const auto regular = fonts.get (false, b, 0.1f);
-    const float w1 = std::ceil (bold.getStringWidthFloat ("HUSHLET")) + 1.0f;
-    const float x2 = box.getX() + w1 + regular.getStringWidthFloat (" ");
-
-    veduv::Layout result;
-    result.texts.push_back ({ "HUSHLET", bold, box.withWidth (w1), juce::Justification::centredLeft, colours.text });
-    result.texts.push_back ({ "DE-ESSER", regular, { x2, box.getY(), box.getRight() - x2, box.getHeight() }, juce::Justification::centredLeft, colours.textDim });
-
-    if (owner.wordmark.isValid())
-        result.shapes.push_back ({ wordmarkArea (owner.wordmark) });
-
-    return result;
-}
 
 //==============================================================================
 void VeduvEditor::SaveSize::timerCallback()
@@ -172,126 +85,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     addAndMakeVisible (content);
     content.setBounds (CanvasLayout::canvas);
-    content.addAndMakeVisible (glow);
-    content.addAndMakeVisible (feather);
-    content.addAndMakeVisible (logo);
-    logo.setBounds (CanvasLayout::logo);
 
-    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", CanvasLayout::amountKnob,
-              "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
-              "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
-              "0 to 100 %.");
-    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", CanvasLayout::mixKnob,
-              "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
-
-    amountKnob->valueText = [] (double v)
-    {
-        return DESSParams::percentText ((float) v);
-    };
-    amountKnob->detailText = [] (double v)
-    {
-        return DESSParams::amountMeaning ((float) v);
-    };
-    amountKnob->texts.minLabel = "OFF";
-    amountKnob->texts.maxLabel = "MAX";
-    mixKnob->valueText = [] (double v)
-    {
-        return DESSParams::percentText ((float) v);
-    };
-
-    makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
-                { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
-                  "HIGH\nEsses at 5-8 kHz: female and bright voices, and most others.",
-                  "AIR\nThe top only, 8-12 kHz: a brittle, hissy edge, not the esses' body." },
-                "VOICE\nWhere the esses sit in this voice. LOW for deeper voices, HIGH for most, AIR for the top only.",
-                voiceBox);
-    makeChoice (speedKeys, DESSParams::ids::speed, "Speed", { "FAST", "MEDIUM", "SLOW" },
-                { "FAST\nLets go at once: quick, dense delivery such as rap.",
-                  "MEDIUM\nThe all-rounder.",
-                  "SLOW\nLets go gently: long notes and speech never pump." },
-                "SPEED\nHow fast the cut lets go after each ess.", speedBox);
-
-    reductionMeter.setBounds (meterBox);
-    reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
-    content.addAndMakeVisible (reductionMeter);
-
-    for (const auto& header : headerKeys())
-    {
-        auto& key = this->*header.key;
-        content.addAndMakeVisible (key);
-        key.onClick = [this, command = header.command]
-        {
-            runHeaderCommand (command);
-        };
-        key.setBounds (header.bounds);
-    }
-
-    content.addAndMakeVisible (presetField);
-    presetField.setBounds (CanvasLayout::presetField);
-    presetField.onClick = [this]
-    {
-        showPresetMenu (false, presetField);
-    };
-    presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
-
-    for (const auto& header : headerKeys())
-        (this->*header.key).setTooltip (header.tooltip);
-
-    for (auto* meter : { &inMeter, &outMeter })
-    {
-        meter->setInterceptsMouseClicks (false, false);
-        meter->setOpaque (true);
-        content.addAndMakeVisible (*meter);
-    }
-
-    inMeter.setBounds (CanvasLayout::inMeter);
-    outMeter.setBounds (CanvasLayout::outMeter);
-
-    content.addAndMakeVisible (engageKey);
-    engageKey.setBounds (CanvasLayout::engageKey);
-    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
-
-    // The key shows engaged, the parameter stores bypassed.
-    const auto showBypass = [this] (float bypassed)
-    {
-        const bool engaged = bypassed < 0.5f;
-
-        if (engageKey.engaged != engaged)
-        {
-            engageKey.engaged = engaged;
-            engageKey.repaint();
-        }
-    };
-
-    if (auto* bypass = processor.parameters.getParameter (DESSParams::ids::bypass))
-    {
-        engageAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, showBypass);
-        engageAttachment->sendInitialUpdate();
-    }
-
-    engageKey.onClick = [this]
-    {
-        toggleEngage();
-    };
-    engageKey.onPopup = [this]
-    {
-        showLearnMenu (DESSParams::ids::bypass);
-    };
-    engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
-
-    content.addAndMakeVisible (listenKey);
-    listenKey.setBounds (CanvasLayout::listenKey);
-    listenKey.setClickingTogglesState (true);
-
-    if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
-        listenAttachment = std::make_unique<juce::ButtonParameterAttachment> (*listen, listenKey);
-
-    listenKey.onPopup = [this]
-    {
-        showLearnMenu (DESSParams::ids::listen);
-    };
-    listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
-                          "Turn it off to hear the result.");
+    // Added in this order, which is their z-order on the canvas.
+    addScene();
+    addHeader();
+    addFooter();
 
     for (auto* parameter : processor.getParameters())
         parameter->addListener (&parameterWatch);
@@ -351,6 +149,137 @@ VeduvEditor::~VeduvEditor()
 
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VeduvEditor::addScene()
+{
+    content.addAndMakeVisible (glow);
+    content.addAndMakeVisible (feather);
+    content.addAndMakeVisible (logo);
+    logo.setBounds (CanvasLayout::logo);
+
+    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", CanvasLayout::amountKnob,
+              "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
+              "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
+              "0 to 100 %.");
+    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", CanvasLayout::mixKnob,
+              "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
+
+    amountKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
+    amountKnob->detailText = [] (double v)
+    {
+        return DESSParams::amountMeaning ((float) v);
+    };
+    amountKnob->texts.minLabel = "OFF";
+    amountKnob->texts.maxLabel = "MAX";
+    mixKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
+
+    makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
+                { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
+                  "HIGH\nEsses at 5-8 kHz: female and bright voices, and most others.",
+                  "AIR\nThe top only, 8-12 kHz: a brittle, hissy edge, not the esses' body." },
+                "VOICE\nWhere the esses sit in this voice. LOW for deeper voices, HIGH for most, AIR for the top only.",
+                voiceBox);
+    makeChoice (speedKeys, DESSParams::ids::speed, "Speed", { "FAST", "MEDIUM", "SLOW" },
+                { "FAST\nLets go at once: quick, dense delivery such as rap.",
+                  "MEDIUM\nThe all-rounder.",
+                  "SLOW\nLets go gently: long notes and speech never pump." },
+                "SPEED\nHow fast the cut lets go after each ess.", speedBox);
+
+    reductionMeter.setBounds (meterBox);
+    reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
+    content.addAndMakeVisible (reductionMeter);
+}
+
+void VeduvEditor::addHeader()
+{
+    for (const auto& header : headerKeys())
+    {
+        auto& key = this->*header.key;
+        content.addAndMakeVisible (key);
+        key.onClick = [this, command = header.command]
+        {
+            runHeaderCommand (command);
+        };
+        key.setBounds (header.bounds);
+    }
+
+    content.addAndMakeVisible (presetField);
+    presetField.setBounds (CanvasLayout::presetField);
+    presetField.onClick = [this]
+    {
+        showPresetMenu (false, presetField);
+    };
+    presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
+
+    for (const auto& header : headerKeys())
+        (this->*header.key).setTooltip (header.tooltip);
+}
+
+void VeduvEditor::addFooter()
+{
+    for (auto* meter : { &inMeter, &outMeter })
+    {
+        meter->setInterceptsMouseClicks (false, false);
+        meter->setOpaque (true);
+        content.addAndMakeVisible (*meter);
+    }
+
+    inMeter.setBounds (CanvasLayout::inMeter);
+    outMeter.setBounds (CanvasLayout::outMeter);
+
+    content.addAndMakeVisible (engageKey);
+    engageKey.setBounds (CanvasLayout::engageKey);
+    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
+
+    // The key shows engaged, the parameter stores bypassed.
+    const auto showBypass = [this] (float bypassed)
+    {
+        const bool engaged = bypassed < 0.5f;
+
+        if (engageKey.engaged != engaged)
+        {
+            engageKey.engaged = engaged;
+            engageKey.repaint();
+        }
+    };
+
+    if (auto* bypass = processor.parameters.getParameter (DESSParams::ids::bypass))
+    {
+        engageAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, showBypass);
+        engageAttachment->sendInitialUpdate();
+    }
+
+    engageKey.onClick = [this]
+    {
+        toggleEngage();
+    };
+    engageKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::bypass);
+    };
+    engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
+
+    content.addAndMakeVisible (listenKey);
+    listenKey.setBounds (CanvasLayout::listenKey);
+    listenKey.setClickingTogglesState (true);
+
+    if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
+        listenAttachment = std::make_unique<juce::ButtonParameterAttachment> (*listen, listenKey);
+
+    listenKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::listen);
+    };
+    listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
+                          "Turn it off to hear the result.");
 }
 
 //==============================================================================

@@ -297,6 +297,12 @@ public:
     std::function<std::optional<juce::Rectangle<int>>()> displayUserArea;
 
 private:
+    /** The scene's views, the knobs, the choice rows and the reduction meter. */
+    void addScene();
+    /** The header keys and the preset field. */
+    void addHeader();
+    /** The level meters, Engage and Listen. */
+    void addFooter();
     void makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
                    const juce::String& label, CanvasLayout::KnobPlace place, const juce::String& tooltip);
     void makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const char* parameterId, const juce::String& title,

@@ -1,7 +1,8 @@
 // The window's commands: what the header keys, the preset field and the
 // right-click menus do, the file choosers for preset files, the message boxes and
-// About, and the MIDI-learn menu. The window itself (its controls, layout, timer
-// and keyboard) is in VeduvEditor.cpp.
+// About, and the MIDI-learn menu. The window itself (its controls, timer and
+// keyboard) is in VeduvEditor.cpp, its backdrop in VeduvEditorContent.cpp, the
+// places of everything in CanvasLayout.h and the meters' feed in MeterFeed.cpp.
 
 #include "editor/CanvasLayout.h"
 #include "editor/VeduvEditor.h"
