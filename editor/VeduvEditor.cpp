@@ -1,22 +1,18 @@
 #include "editor/VeduvEditor.h"
+#include "editor/CanvasLayout.h"
 #include "editor/WindowSize.h"
 #include "editor/look/EmbeddedResource.h"
 #include "editor/look/Palette.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
-#include <cmath>
-
 namespace
 {
 // The settings file's key for this product's window scale.
 const char* const productKey = "DeEsser";
 
-constexpr float canvasWidth = 960.0f;
-constexpr float canvasHeight = 600.0f;
-
-// About -70 dBFS: below this the output counts as silence.
-constexpr float silenceLevel = 3.16e-4f;
+constexpr float canvasWidth = (float) CanvasLayout::width;
+constexpr float canvasHeight = (float) CanvasLayout::height;
 
 juce::Image wordmarkImage()
 {
@@ -35,88 +31,9 @@ juce::AudioProcessorParameter* parameterFor (DESSProcessor& processor, const juc
 }
 } // namespace
 
-const juce::Rectangle<int> VeduvEditor::voiceBox { 54, 470, 228, 36 };
-const juce::Rectangle<int> VeduvEditor::speedBox { 678, 470, 228, 36 };
-const juce::Rectangle<int> VeduvEditor::meterBox { 712, 196, 160, 264 };
-
-//==============================================================================
-VeduvEditor::Content::Content (VeduvEditor& ownerToUse) : owner (ownerToUse)
-{
-    setOpaque (true);
-}
-
-void VeduvEditor::Content::paint (juce::Graphics& g)
-{
-    const auto& colours = veduv::palette();
-
-    owner.art.draw (g, {});
-
-    g.setColour (colours.bar);
-    g.fillRect (0, 0, 960, 40);
-    g.fillRect (0, 544, 960, 56);
-
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.fillRect (346, 554, 1, 36);
-    g.fillRect (486, 554, 1, 36);
-    g.fillRect (786, 554, 1, 36);
-
-    if (owner.wordmark.isValid())
-    {
-        const auto& w = owner.wordmark;
-        g.setOpacity (1.0f);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (w, { 24.0f, 8.0f, 10.0f * (float) w.getWidth() / (float) w.getHeight(), 10.0f },
-                     juce::RectanglePlacement::stretchToFit);
-    }
-
-    for (const auto& text : layout().texts)
-    {
-        g.setColour (text.colour);
-        g.setFont (text.font);
-        g.drawText (text.text, text.area, juce::Justification (text.justification), false);
-    }
-}
-
-veduv::Layout VeduvEditor::Content::layout() const
-{
-    const auto& colours = veduv::palette();
-    const auto& fonts = owner.fonts;
-
-    // The largest size, in quarter steps from 9.5 down to 7.5, at which the two
-    // words fit the 234-unit title box after the 24-unit margin.
-    float b = 9.5f;
-
-    for (;;)
-    {
-        const float width = fonts.get (true, b, 0.1f).getStringWidthFloat ("HUSHLET ")
-                          + fonts.get (false, b, 0.1f).getStringWidthFloat ("DE-ESSER");
-
-        if (width + 24.0f <= 234.0f)
-            break;
-
-        b -= 0.25f;
-
-        if (b <= 7.5f)
-        {
-            b = 7.5f;
-            break;
-        }
-    }
-
-    const auto bold = fonts.get (true, b, 0.1f);
-    const auto regular = fonts.get (false, b, 0.1f);
-    const float w1 = std::ceil (bold.getStringWidthFloat ("HUSHLET")) + 1.0f;
-    const float x2 = 24.0f + w1 + regular.getStringWidthFloat (" ");
-
-    veduv::Layout result;
-    result.texts.push_back ({ "HUSHLET", bold, { 24.0f, 21.0f, w1, 14.0f }, juce::Justification::centredLeft, colours.text });
-    result.texts.push_back ({ "DE-ESSER", regular, { x2, 21.0f, 234.0f - x2, 14.0f }, juce::Justification::centredLeft, colours.textDim });
-
-    if (owner.wordmark.isValid())
-        result.shapes.push_back ({ { 24.0f, 8.0f, 10.0f * (float) owner.wordmark.getWidth() / (float) owner.wordmark.getHeight(), 10.0f } });
-
-    return result;
-}
+const juce::Rectangle<int> VeduvEditor::voiceBox = CanvasLayout::voiceKeys;
+const juce::Rectangle<int> VeduvEditor::speedBox = CanvasLayout::speedKeys;
+const juce::Rectangle<int> VeduvEditor::meterBox = CanvasLayout::reductionMeter;
 
 //==============================================================================
 void VeduvEditor::SaveSize::timerCallback()
@@ -155,6 +72,7 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
       engageKey (fonts),
       listenKey (kitFonts, finish, "Listen", "LISTEN", veduv::palette().accent, true),
       tooltipWindow (this, 700),
+      meterFeed (processorToUse.engine, { inMeter, outMeter, reductionMeter, glow, logo, feather }),
       updates ("DeEsser", tarnby::update::UpdateChecker::buildVersionText(), *this, nullptr)
 {
     const auto& colours = veduv::palette();
@@ -166,148 +84,12 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
     tooltipWindow.setLookAndFeel (lookAndFeel.get());
 
     addAndMakeVisible (content);
-    content.setBounds (0, 0, 960, 600);
-    content.addAndMakeVisible (glow);
-    content.addAndMakeVisible (feather);
-    content.addAndMakeVisible (logo);
-    logo.setBounds (284, 46, 392, 82);
+    content.setBounds (CanvasLayout::canvas);
 
-    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", 150.0f, { 168, 318 },
-              "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
-              "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
-              "0 to 100 %.");
-    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", 22.0f, { 178, 572 },
-              "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
-
-    amountKnob->valueText = [] (double v)
-    {
-        return DESSParams::percentText ((float) v);
-    };
-    amountKnob->detailText = [] (double v)
-    {
-        return DESSParams::amountMeaning ((float) v);
-    };
-    amountKnob->texts.minLabel = "OFF";
-    amountKnob->texts.maxLabel = "MAX";
-    mixKnob->valueText = [] (double v)
-    {
-        return DESSParams::percentText ((float) v);
-    };
-
-    makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
-                { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
-                  "HIGH\nEsses at 5-8 kHz: female and bright voices, and most others.",
-                  "AIR\nThe top only, 8-12 kHz: a brittle, hissy edge, not the esses' body." },
-                "VOICE\nWhere the esses sit in this voice. LOW for deeper voices, HIGH for most, AIR for the top only.",
-                voiceBox);
-    makeChoice (speedKeys, DESSParams::ids::speed, "Speed", { "FAST", "MEDIUM", "SLOW" },
-                { "FAST\nLets go at once: quick, dense delivery such as rap.",
-                  "MEDIUM\nThe all-rounder.",
-                  "SLOW\nLets go gently: long notes and speech never pump." },
-                "SPEED\nHow fast the cut lets go after each ess.", speedBox);
-
-    reductionMeter.setBounds (meterBox);
-    reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
-    content.addAndMakeVisible (reductionMeter);
-
-    struct HeaderKey
-    {
-        veduv::DarkKey& key;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-
-    const HeaderKey headerKeys[] = {
-        { menuKey, { 240, 6, 28, 28 }, "MENU\nPresets, reset to default, save and load preset files, check for updates." },
-        { saveKey, { 272, 6, 28, 28 }, "SAVE\nSave these settings as a preset file." },
-        { previousKey, { 524, 6, 28, 28 }, "PREVIOUS PRESET" },
-        { nextKey, { 556, 6, 28, 28 }, "NEXT PRESET" },
-        { aKey, { 684, 6, 28, 28 }, "A\nEdit settings A." },
-        { bKey, { 716, 6, 28, 28 }, "B\nEdit settings B." },
-        { aToBKey, { 748, 6, 44, 28 }, "A>B\nOn A: copy A to B. On B: copy A over these settings." },
-        { undoKey, { 804, 6, 28, 28 }, "UNDO\nCtrl+Z" },
-        { redoKey, { 836, 6, 28, 28 }, "REDO\nCtrl+Shift+Z or Ctrl+Y" },
-        { settingsKey, { 876, 6, 28, 28 }, "SETTINGS\nWindow size, MIDI mappings, third-party notices and about." },
-        { helpKey, { 908, 6, 28, 28 }, "HELP\nOpens the manual." },
-    };
-
-    for (const auto& header : headerKeys)
-    {
-        content.addAndMakeVisible (header.key);
-        auto& key = header.key;
-        key.onClick = [this, &key]
-        {
-            headerKeyClicked (key.getName());
-        };
-        key.setBounds (header.bounds);
-    }
-
-    content.addAndMakeVisible (presetField);
-    presetField.setBounds (304, 6, 216, 28);
-    presetField.onClick = [this]
-    {
-        showPresetMenu (false, presetField);
-    };
-    presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
-
-    for (const auto& header : headerKeys)
-        header.key.setTooltip (header.tooltip);
-
-    for (auto* meter : { &inMeter, &outMeter })
-    {
-        meter->setInterceptsMouseClicks (false, false);
-        meter->setOpaque (true);
-        content.addAndMakeVisible (*meter);
-    }
-
-    inMeter.setBounds (24, 544, 120, 56);
-    outMeter.setBounds (212, 544, 120, 56);
-
-    content.addAndMakeVisible (engageKey);
-    engageKey.setBounds (800, 552, 136, 40);
-    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
-
-    // The key shows engaged, the parameter stores bypassed.
-    const auto showBypass = [this] (float bypassed)
-    {
-        const bool engaged = bypassed < 0.5f;
-
-        if (engageKey.engaged != engaged)
-        {
-            engageKey.engaged = engaged;
-            engageKey.repaint();
-        }
-    };
-
-    if (auto* bypass = processor.parameters.getParameter (DESSParams::ids::bypass))
-    {
-        engageAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, showBypass);
-        engageAttachment->sendInitialUpdate();
-    }
-
-    engageKey.onClick = [this]
-    {
-        toggleEngage();
-    };
-    engageKey.onPopup = [this]
-    {
-        showLearnMenu (DESSParams::ids::bypass);
-    };
-    engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
-
-    content.addAndMakeVisible (listenKey);
-    listenKey.setBounds (360, 558, 112, 28);
-    listenKey.setClickingTogglesState (true);
-
-    if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
-        listenAttachment = std::make_unique<juce::ButtonParameterAttachment> (*listen, listenKey);
-
-    listenKey.onPopup = [this]
-    {
-        showLearnMenu (DESSParams::ids::listen);
-    };
-    listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
-                          "Turn it off to hear the result.");
+    // Added in this order, which is their z-order on the canvas.
+    addScene();
+    addHeader();
+    addFooter();
 
     for (auto* parameter : processor.getParameters())
         parameter->addListener (&parameterWatch);
@@ -320,10 +102,11 @@ VeduvEditor::VeduvEditor (DESSProcessor& processorToUse)
 
     setOpaque (true);
     setResizable (true, false);
-    setResizeLimits (720, 450, 1920, 1200);
+    setResizeLimits (juce::roundToInt (canvasWidth * windowsize::minimumScale), juce::roundToInt (canvasHeight * windowsize::minimumScale),
+                     juce::roundToInt (canvasWidth * windowsize::maximumScale), juce::roundToInt (canvasHeight * windowsize::maximumScale));
 
     if (auto* limits = getConstrainer())
-        limits->setFixedAspectRatio (1.6);
+        limits->setFixedAspectRatio ((double) CanvasLayout::width / CanvasLayout::height);
 
     notices.panelColour = colours.panel;
     notices.textColour = colours.text;
@@ -369,12 +152,142 @@ VeduvEditor::~VeduvEditor()
 }
 
 //==============================================================================
+void VeduvEditor::addScene()
+{
+    content.addAndMakeVisible (glow);
+    content.addAndMakeVisible (feather);
+    content.addAndMakeVisible (logo);
+    logo.setBounds (CanvasLayout::logo);
+
+    makeKnob (amountKnob, DESSParams::ids::amount, sparkkit::KnobSize::large, "Amount", CanvasLayout::amountKnob,
+              "AMOUNT\nHow much the esses are softened: where the cut starts and how deep it may go, together "
+              "(up to 8 dB). It follows your track's level, so the same setting works on a quiet or a loud take. "
+              "0 to 100 %.");
+    makeKnob (mixKnob, DESSParams::ids::mix, sparkkit::KnobSize::compact, "Mix", CanvasLayout::mixKnob,
+              "MIX\nThe de-essed signal against your dry signal. 0 to 100 %.");
+
+    amountKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
+    amountKnob->detailText = [] (double v)
+    {
+        return DESSParams::amountMeaning ((float) v);
+    };
+    amountKnob->texts.minLabel = "OFF";
+    amountKnob->texts.maxLabel = "MAX";
+    mixKnob->valueText = [] (double v)
+    {
+        return DESSParams::percentText ((float) v);
+    };
+
+    makeChoice (voiceKeys, DESSParams::ids::voice, "Voice", { "LOW", "HIGH", "AIR" },
+                { "LOW\nEsses at 3-6 kHz: deeper and male voices.",
+                  "HIGH\nEsses at 5-8 kHz: female and bright voices, and most others.",
+                  "AIR\nThe top only, 8-12 kHz: a brittle, hissy edge, not the esses' body." },
+                "VOICE\nWhere the esses sit in this voice. LOW for deeper voices, HIGH for most, AIR for the top only.",
+                voiceBox);
+    makeChoice (speedKeys, DESSParams::ids::speed, "Speed", { "FAST", "MEDIUM", "SLOW" },
+                { "FAST\nLets go at once: quick, dense delivery such as rap.",
+                  "MEDIUM\nThe all-rounder.",
+                  "SLOW\nLets go gently: long notes and speech never pump." },
+                "SPEED\nHow fast the cut lets go after each ess.", speedBox);
+
+    reductionMeter.setBounds (meterBox);
+    reductionMeter.setTooltip ("REDUCTION\nHow far the esses are being turned down right now, up to 12 dB.");
+    content.addAndMakeVisible (reductionMeter);
+}
+
+void VeduvEditor::addHeader()
+{
+    for (const auto& header : headerKeys())
+    {
+        auto& key = this->*header.key;
+        content.addAndMakeVisible (key);
+        key.onClick = [this, command = header.command]
+        {
+            runHeaderCommand (command);
+        };
+        key.setBounds (header.bounds);
+    }
+
+    content.addAndMakeVisible (presetField);
+    presetField.setBounds (CanvasLayout::presetField);
+    presetField.onClick = [this]
+    {
+        showPresetMenu (false, presetField);
+    };
+    presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
+
+    for (const auto& header : headerKeys())
+        (this->*header.key).setTooltip (header.tooltip);
+}
+
+void VeduvEditor::addFooter()
+{
+    for (auto* meter : { &inMeter, &outMeter })
+    {
+        meter->setInterceptsMouseClicks (false, false);
+        meter->setOpaque (true);
+        content.addAndMakeVisible (*meter);
+    }
+
+    inMeter.setBounds (CanvasLayout::inMeter);
+    outMeter.setBounds (CanvasLayout::outMeter);
+
+    content.addAndMakeVisible (engageKey);
+    engageKey.setBounds (CanvasLayout::engageKey);
+    bypassParam = parameterFor (processor, DESSParams::ids::bypass);
+
+    // The key shows engaged, the parameter stores bypassed.
+    const auto showBypass = [this] (float bypassed)
+    {
+        const bool engaged = bypassed < 0.5f;
+
+        if (engageKey.engaged != engaged)
+        {
+            engageKey.engaged = engaged;
+            engageKey.repaint();
+        }
+    };
+
+    if (auto* bypass = processor.parameters.getParameter (DESSParams::ids::bypass))
+    {
+        engageAttachment = std::make_unique<juce::ParameterAttachment> (*bypass, showBypass);
+        engageAttachment->sendInitialUpdate();
+    }
+
+    engageKey.onClick = [this]
+    {
+        toggleEngage();
+    };
+    engageKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::bypass);
+    };
+    engageKey.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
+
+    content.addAndMakeVisible (listenKey);
+    listenKey.setBounds (CanvasLayout::listenKey);
+    listenKey.setClickingTogglesState (true);
+
+    if (auto* listen = processor.parameters.getParameter (DESSParams::ids::listen))
+        listenAttachment = std::make_unique<juce::ButtonParameterAttachment> (*listen, listenKey);
+
+    listenKey.onPopup = [this]
+    {
+        showLearnMenu (DESSParams::ids::listen);
+    };
+    listenKey.setTooltip ("LISTEN\nHear only what is being taken away, to set AMOUNT and VOICE by ear. "
+                          "Turn it off to hear the result.");
+}
+
+//==============================================================================
 void VeduvEditor::makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
-                            const juce::String& label, float diameter, juce::Point<int> centre,
-                            const juce::String& tooltip)
+                            const juce::String& label, CanvasLayout::KnobPlace place, const juce::String& tooltip)
 {
     slot = std::make_unique<desskit::RoomKnob> (kitFonts, finish, size, label, veduv::palette().accent,
-                                                centre.toFloat(), diameter);
+                                                place.centre.toFloat(), place.diameter);
     auto& knob = *slot;
     knob.setTooltip (tooltip);
     knob.undoHold = &processor.undoHistory;
@@ -527,108 +440,27 @@ void VeduvEditor::parentHierarchyChanged()
 //==============================================================================
 void VeduvEditor::timerCallback()
 {
-    // 1. The time step: a nominal frame at first, and never more than a quarter of
-    // a second, so a window that was hidden for a while does not jump.
+    // The time step: a nominal frame at first, and never more than a quarter of a
+    // second, so a window that was hidden for a while does not jump.
     const double now = clock();
     double dt = 1.0 / 30.0;
 
     if (lastTickMs != 0.0)
-    {
-        dt = juce::jmin ((now - lastTickMs) / 1000.0, 0.25);
-
-        if (dt < 0.0)
-            dt = 0.0;
-    }
+        dt = juce::jlimit (0.0, 0.25, (now - lastTickMs) / 1000.0);
 
     lastTickMs = now;
 
-    // 2. At 30 Hz the LED meters and the reduction side take turns, so each runs
-    // at 15 Hz with the load spread over the ticks.
+    // At 30 Hz the LED meters and the reduction side take turns.
     const bool fast = ! idle && isTimerRunning() && getTimerInterval() < 50;
-    const bool ledTick = ! fast || (tickCount % 2) == 1;
-    const bool reductionTick = ! fast || (tickCount % 2) == 0;
-    ++tickCount;
-
-    meterSeconds += dt;
-
-    auto& engine = processor.engine;
     const bool engaged = bypassParam == nullptr || bypassParam->getValue() < 0.5f;
-    const float taken = engine.reductionDb.exchange (0.0f);
-    const float r = engaged ? juce::jmin (taken, 0.0f) : 0.0f;
-    pendingReduction = juce::jmin (pendingReduction, r);
 
-    float out1, out2;
-
-    if (ledTick)
+    if (const bool atRest = meterFeed.tick (dt, engaged, fast, ! motionPinned); atRest != idle)
     {
-        const float in1 = engine.inputPeak[0].exchange (0.0f);
-        const float in2 = engine.inputPeak[1].exchange (0.0f);
-        out1 = engine.outputPeak[0].exchange (0.0f);
-        out2 = engine.outputPeak[1].exchange (0.0f);
-        inMeter.push (in1, in2, meterSeconds);
-        outMeter.push (out1, out2, meterSeconds);
-        meterSeconds = 0.0;
-    }
-    else
-    {
-        out1 = engine.outputPeak[0].load();
-        out2 = engine.outputPeak[1].load();
-    }
-
-    // Non-finite peaks cannot come from the engine, but a NaN here would stick in
-    // the smoothed levels for good.
-    float outPeak = juce::jmax (out1, out2);
-
-    if (! std::isfinite (outPeak))
-        outPeak = 0.0f;
-
-    // 6. Glow: instant rise, 0.3 s fall.
-    const float target = engaged ? outPeak : 0.0f;
-    glowLevel = juce::jmax (target, glowLevel * (float) std::exp (-dt / 0.3));
-
-    // 7. Feather: nothing below 0.5 dB of reduction, fully lifted at 7 dB; quick
-    // to lift, slow to settle.
-    const float v = juce::jlimit (0.0f, 1.0f, (-0.5f - r) / 6.5f);
-    const double tau = v > featherLevel ? 0.06 : 0.9;
-    featherLevel += (float) (1.0 - std::exp (-dt / tau)) * (v - featherLevel);
-
-    if (featherLevel < 0.002f)
-        featherLevel = 0.0f;
-
-    // 8. Idle: a second of silence with everything at rest slows the timer to 4 Hz.
-    bool nowIdle = false;
-
-    if (outPeak > silenceLevel)
-    {
-        silentSeconds = 0.0;
-    }
-    else
-    {
-        silentSeconds += dt;
-        nowIdle = silentSeconds > 1.0 && glowLevel < silenceLevel && featherLevel <= 0.0f
-               && reductionMeter.bar >= 0.0f;
-    }
-
-    if (nowIdle != idle)
-    {
-        idle = nowIdle;
+        idle = atRest;
         updateTimer();
     }
 
-    // 9. The reduction side: the meter and the scene's motion.
-    reductionSeconds += dt;
-
-    if (reductionTick)
-    {
-        reductionMeter.push (pendingReduction, reductionSeconds);
-        pendingReduction = 0.0f;
-        reductionSeconds = 0.0;
-
-        if (! motionPinned)
-            feedScene();
-    }
-
-    // 10. Knob texts follow their parameters, also when the host moves them.
+    // Knob texts follow their parameters, also when the host moves them.
     if (paramsChanged.exchange (false))
     {
         amountKnob->repaint();
@@ -637,7 +469,7 @@ void VeduvEditor::timerCallback()
 
     refreshKeys();
 
-    // 12. Only the knob being learned shows the highlight, until its controller is learned.
+    // Only the knob being learned shows the highlight, until its controller is learned.
     for (auto* knob : { amountKnob.get(), mixKnob.get() })
     {
         const bool learning = learnTarget.isNotEmpty() && knobFor (learnTarget) == knob
@@ -648,37 +480,6 @@ void VeduvEditor::timerCallback()
             knob->learning = learning;
             knob->repaint();
         }
-    }
-}
-
-void VeduvEditor::feedScene()
-{
-    // -42 dB of output peak and below is the scene at rest, -6 dB and above its full glow.
-    const float g = glowLevel > 0.0f ? juce::jmax (20.0f * std::log10 (glowLevel), -100.0f) + 42.0f : -58.0f;
-    const float level = juce::jlimit (0.0f, 1.0f, g / 36.0f);
-
-    glow.level = level;
-
-    if (const int step = juce::roundToInt (10.0f * level); step != glow.step)
-    {
-        glow.step = step;
-        glow.repaint();
-    }
-
-    logo.level = level;
-
-    if (const int step = juce::roundToInt (8.0f * level); step != logo.step)
-    {
-        logo.step = step;
-        logo.repaint();
-    }
-
-    feather.level = juce::jlimit (0.0f, 1.0f, featherLevel);
-
-    if (const int step = juce::roundToInt (23.0f * feather.level); step != feather.step)
-    {
-        feather.step = step;
-        feather.repaint();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CanvasLayout.h"
+#include "editor/MeterFeed.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/look/Fonts.h"
 #include "editor/look/LookAndFeel.h"
@@ -120,6 +122,43 @@ public:
 
     //==============================================================================
     // Header commands and menus.
+
+    /** What the header keys do, named apart from the keys' display names. */
+    enum class HeaderCommand
+    {
+        menu,
+        save,
+        previousPreset,
+        nextPreset,
+        editA,
+        editB,
+        copyAToB,
+        undo,
+        redo,
+        settings,
+        help
+    };
+
+    /** One header key: the command it runs, the key, its place on the canvas, its
+        tooltip and the action itself. */
+    struct HeaderKey
+    {
+        HeaderCommand command;
+        veduv::DarkKey VeduvEditor::*key;
+        juce::Rectangle<int> bounds;
+        const char* tooltip;
+        void (*run) (VeduvEditor&);
+    };
+
+    /** The header keys, left to right: what places and wires the keys and what
+        their clicks run. */
+    static const std::vector<HeaderKey>& headerKeys();
+
+    /** Runs a header key's command, then brings the keys in line with its result. */
+    void runHeaderCommand (HeaderCommand command);
+
+    /** Runs the command of the header key whose name is keyName, as a click on it
+        does; any other name only brings the keys in line. */
     void headerKeyClicked (const juce::String& keyName);
     void showPresetMenu (bool withFileItems, juce::Component& target);
     juce::PopupMenu buildMainMenu (bool withFileItems);
@@ -179,6 +218,7 @@ public:
     //==============================================================================
     static constexpr sparkkit::Finish finish = sparkkit::Finish::pearl;
 
+    // The choice rows' and the reduction meter's places (CanvasLayout has them all).
     static const juce::Rectangle<int> voiceBox;
     static const juce::Rectangle<int> speedBox;
     static const juce::Rectangle<int> meterBox;
@@ -229,14 +269,10 @@ public:
 
     ParameterWatch parameterWatch { paramsChanged };
     juce::String learnTarget;
+    /** The engine's meter values on their way to the meters and the scene. */
+    MeterFeed meterFeed;
     double lastTickMs = 0.0;
-    double silentSeconds = 0.0;
-    double meterSeconds = 0.0;
-    double reductionSeconds = 0.0;
-    float glowLevel = 0.0f;
-    float featherLevel = 0.0f;
-    float pendingReduction = 0.0f;
-    int tickCount = 0;
+    /** The timer runs slowly: silence, with the meters and the scene at rest. */
     bool idle = false;
     /** While set, the timer leaves the scene views' levels alone (review renders
         pin the scene at a chosen motion). */
@@ -261,8 +297,14 @@ public:
     std::function<std::optional<juce::Rectangle<int>>()> displayUserArea;
 
 private:
+    /** The scene's views, the knobs, the choice rows and the reduction meter. */
+    void addScene();
+    /** The header keys and the preset field. */
+    void addHeader();
+    /** The level meters, Engage and Listen. */
+    void addFooter();
     void makeKnob (std::unique_ptr<desskit::RoomKnob>& slot, const char* parameterId, sparkkit::KnobSize size,
-                   const juce::String& label, float diameter, juce::Point<int> centre, const juce::String& tooltip);
+                   const juce::String& label, CanvasLayout::KnobPlace place, const juce::String& tooltip);
     void makeChoice (std::unique_ptr<desskit::ChoiceKeys>& slot, const char* parameterId, const juce::String& title,
                      const juce::StringArray& items, const juce::StringArray& itemTooltips,
                      const juce::String& tooltip, juce::Rectangle<int> bounds);
@@ -270,7 +312,6 @@ private:
     juce::String presetNameFor (const juce::String& userName) const;
     void showBox (const juce::String& title, const juce::String& message);
     std::optional<juce::Rectangle<int>> currentDisplayUserArea() const;
-    void feedScene();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeduvEditor)
 };

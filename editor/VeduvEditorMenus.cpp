@@ -1,13 +1,17 @@
 // The window's commands: what the header keys, the preset field and the
 // right-click menus do, the file choosers for preset files, the message boxes and
-// About, and the MIDI-learn menu. The window itself (its controls, layout, timer
-// and keyboard) is in VeduvEditor.cpp.
+// About, and the MIDI-learn menu. The window itself (its controls, timer and
+// keyboard) is in VeduvEditor.cpp, its backdrop in VeduvEditorContent.cpp, the
+// places of everything in CanvasLayout.h and the meters' feed in MeterFeed.cpp.
 
+#include "editor/CanvasLayout.h"
 #include "editor/VeduvEditor.h"
 #include "editor/WindowSize.h"
 #include "processor/PluginProcessor.h"
 #include "session/PresetFile.h"
 #include "session/Presets.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -59,30 +63,97 @@ juce::URL VeduvEditor::manualUrl()
     return juce::URL (makerSite()).withNewSubPath ("hushlet-de-esser-manual");
 }
 
+const std::vector<VeduvEditor::HeaderKey>& VeduvEditor::headerKeys()
+{
+    static const std::vector<HeaderKey> keys {
+        { HeaderCommand::menu, &VeduvEditor::menuKey, CanvasLayout::menuKey,
+          "MENU\nPresets, reset to default, save and load preset files, check for updates.",
+          [] (VeduvEditor& e)
+          {
+              e.showPresetMenu (true, e.menuKey);
+          } },
+        { HeaderCommand::save, &VeduvEditor::saveKey, CanvasLayout::saveKey, "SAVE\nSave these settings as a preset file.",
+          [] (VeduvEditor& e)
+          {
+              e.launchSaveChooser();
+          } },
+        { HeaderCommand::previousPreset, &VeduvEditor::previousKey, CanvasLayout::previousKey, "PREVIOUS PRESET",
+          [] (VeduvEditor& e)
+          {
+              e.stepPreset (-1);
+          } },
+        { HeaderCommand::nextPreset, &VeduvEditor::nextKey, CanvasLayout::nextKey, "NEXT PRESET",
+          [] (VeduvEditor& e)
+          {
+              e.stepPreset (1);
+          } },
+        { HeaderCommand::editA, &VeduvEditor::aKey, CanvasLayout::aKey, "A\nEdit settings A.",
+          [] (VeduvEditor& e)
+          {
+              e.processor.selectCompareSlot (DESSProcessor::Slot::A);
+          } },
+        { HeaderCommand::editB, &VeduvEditor::bKey, CanvasLayout::bKey, "B\nEdit settings B.",
+          [] (VeduvEditor& e)
+          {
+              e.processor.selectCompareSlot (DESSProcessor::Slot::B);
+          } },
+        { HeaderCommand::copyAToB, &VeduvEditor::aToBKey, CanvasLayout::aToBKey,
+          "A>B\nOn A: copy A to B. On B: copy A over these settings.",
+          [] (VeduvEditor& e)
+          {
+              e.processor.copyAToB();
+          } },
+        { HeaderCommand::undo, &VeduvEditor::undoKey, CanvasLayout::undoKey, "UNDO\nCtrl+Z",
+          [] (VeduvEditor& e)
+          {
+              e.processor.undoHistory.undo();
+          } },
+        { HeaderCommand::redo, &VeduvEditor::redoKey, CanvasLayout::redoKey, "REDO\nCtrl+Shift+Z or Ctrl+Y",
+          [] (VeduvEditor& e)
+          {
+              e.processor.undoHistory.redo();
+          } },
+        { HeaderCommand::settings, &VeduvEditor::settingsKey, CanvasLayout::settingsKey,
+          "SETTINGS\nWindow size, MIDI mappings, third-party notices and about.",
+          [] (VeduvEditor& e)
+          {
+              e.showSettingsMenu();
+          } },
+        { HeaderCommand::help, &VeduvEditor::helpKey, CanvasLayout::helpKey, "HELP\nOpens the manual.",
+          [] (VeduvEditor&)
+          {
+              manualUrl().launchInDefaultBrowser();
+          } },
+    };
+
+    return keys;
+}
+
+void VeduvEditor::runHeaderCommand (HeaderCommand command)
+{
+    const auto& keys = headerKeys();
+    const auto header = std::find_if (keys.begin(), keys.end(), [command] (const HeaderKey& k)
+                                      {
+                                          return k.command == command;
+                                      });
+
+    if (header != keys.end())
+        header->run (*this);
+
+    refreshKeys();
+}
+
 void VeduvEditor::headerKeyClicked (const juce::String& keyName)
 {
-    if (keyName == "Menu")
-        showPresetMenu (true, menuKey);
-    else if (keyName == "Save")
-        launchSaveChooser();
-    else if (keyName == "Previous preset")
-        stepPreset (-1);
-    else if (keyName == "Next preset")
-        stepPreset (1);
-    else if (keyName == "A")
-        processor.selectCompareSlot (DESSProcessor::Slot::A);
-    else if (keyName == "B")
-        processor.selectCompareSlot (DESSProcessor::Slot::B);
-    else if (keyName == "A>B")
-        processor.copyAToB();
-    else if (keyName == "Undo")
-        processor.undoHistory.undo();
-    else if (keyName == "Redo")
-        processor.undoHistory.redo();
-    else if (keyName == "Settings")
-        showSettingsMenu();
-    else if (keyName == "Help")
-        manualUrl().launchInDefaultBrowser();
+    // For callers that know a key only by the name it shows.
+    for (const auto& header : headerKeys())
+    {
+        if ((this->*header.key).getName() == keyName)
+        {
+            runHeaderCommand (header.command);
+            return;
+        }
+    }
 
     refreshKeys();
 }

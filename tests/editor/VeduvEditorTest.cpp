@@ -477,17 +477,17 @@ TEST_F (EditorTest, TheFirstTickAndATickAfterALongGapUseBoundedTimeSteps)
     auto& e = open();
     feed (0.0f, 0.0f);
 
-    e.glowLevel = 1.0f;
+    e.meterFeed.glowLevel = 1.0f;
     tick (5000.0); // the first tick ignores how long ago the editor opened
-    EXPECT_NEAR (e.glowLevel, std::exp (-(1.0 / 30.0) / 0.3), 1.0e-6);
+    EXPECT_NEAR (e.meterFeed.glowLevel, std::exp (-(1.0 / 30.0) / 0.3), 1.0e-6);
 
-    e.glowLevel = 1.0f;
+    e.meterFeed.glowLevel = 1.0f;
     tick (5000.0); // hidden for five seconds: a quarter of a second at most
-    EXPECT_NEAR (e.glowLevel, std::exp (-0.25 / 0.3), 1.0e-6);
+    EXPECT_NEAR (e.meterFeed.glowLevel, std::exp (-0.25 / 0.3), 1.0e-6);
 
-    e.glowLevel = 1.0f;
+    e.meterFeed.glowLevel = 1.0f;
     tick (-500.0); // a clock that went back moves nothing
-    EXPECT_FLOAT_EQ (e.glowLevel, 1.0f);
+    EXPECT_FLOAT_EQ (e.meterFeed.glowLevel, 1.0f);
 }
 
 TEST_F (EditorTest, BypassedTheSceneRestsWhileTheLedMetersRun)
@@ -509,8 +509,8 @@ TEST_F (EditorTest, BypassedTheSceneRestsWhileTheLedMetersRun)
 
         if (bypassed)
         {
-            EXPECT_EQ (e.glowLevel, 0.0f);
-            EXPECT_EQ (e.featherLevel, 0.0f);
+            EXPECT_EQ (e.meterFeed.glowLevel, 0.0f);
+            EXPECT_EQ (e.meterFeed.featherLevel, 0.0f);
             EXPECT_EQ (e.reductionMeter.bar, 0.0f);
             EXPECT_EQ (e.glow.step, 0);
             EXPECT_EQ (e.logo.step, 0);
@@ -519,8 +519,8 @@ TEST_F (EditorTest, BypassedTheSceneRestsWhileTheLedMetersRun)
         }
         else
         {
-            EXPECT_FLOAT_EQ (e.glowLevel, 0.5f);
-            EXPECT_GT (e.featherLevel, 0.9f);
+            EXPECT_FLOAT_EQ (e.meterFeed.glowLevel, 0.5f);
+            EXPECT_GT (e.meterFeed.featherLevel, 0.9f);
             EXPECT_LT (e.reductionMeter.bar, -8.0f);
             // -6 dB of output is the scene's full glow.
             EXPECT_EQ (e.glow.step, 10);
@@ -545,7 +545,7 @@ TEST_F (EditorTest, TheMeterFeedIsTakenOnTheTicksThatShowIt)
     EXPECT_EQ (engine.outputPeak[0].load(), 0.0f);
     EXPECT_EQ (engine.inputPeak[1].load(), 0.0f);
     EXPECT_EQ (engine.reductionDb.load(), 0.0f);
-    EXPECT_EQ (e.pendingReduction, 0.0f) << "handed to the reduction meter";
+    EXPECT_EQ (e.meterFeed.pendingReduction, 0.0f) << "handed to the reduction meter";
     EXPECT_LT (e.reductionMeter.bar, -2.9f);
 }
 
@@ -566,15 +566,15 @@ TEST_F (EditorTest, SilenceWithEverythingAtRestMakesTheEditorIdle)
     }
 
     ASSERT_TRUE (e.idle);
-    EXPECT_GT (e.silentSeconds, 1.0);
-    EXPECT_LT (e.glowLevel, 3.16e-4f);
-    EXPECT_EQ (e.featherLevel, 0.0f);
+    EXPECT_GT (e.meterFeed.silentSeconds, 1.0);
+    EXPECT_LT (e.meterFeed.glowLevel, 3.16e-4f);
+    EXPECT_EQ (e.meterFeed.featherLevel, 0.0f);
     EXPECT_EQ (e.reductionMeter.bar, 0.0f);
 
     feed (0.01f, 0.0f);
     tick (250.0);
     EXPECT_FALSE (e.idle) << "the first louder block wakes the editor";
-    EXPECT_EQ (e.silentSeconds, 0.0);
+    EXPECT_EQ (e.meterFeed.silentSeconds, 0.0);
 }
 
 TEST_F (EditorTest, KeysFollowTheProcessorAlsoWhenTheHostChangesIt)
@@ -859,6 +859,64 @@ TEST_F (EditorTest, UserFilesAreListedInNaturalOrderAndTheLoadedOneIsTicked)
     e.chooseMainItem (20001);
     EXPECT_TRUE (processor->getUserPresetName().isEmpty());
     EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
+
+TEST_F (EditorTest, HeaderKeysRunTheSameCommandsClickedOrNamed)
+{
+    const auto& order = DESSPresets::menuOrder();
+    ASSERT_GE (order.size(), 2u);
+
+    for (const bool byName : { false, true })
+    {
+        SCOPED_TRACE (byName ? "by name" : "clicked");
+        editor.reset();
+        processor = std::make_unique<DESSProcessor> (&VeduvEditor::createFor);
+        processor->prepareToPlay (48000.0, 512);
+        auto& e = open();
+
+        const auto press = [&e, byName] (veduv::DarkKey& key)
+        {
+            if (byName)
+                e.headerKeyClicked (key.getName());
+            else
+                key.onClick();
+        };
+        const auto amount = [this]
+        {
+            return processor->readSettings().amount;
+        };
+
+        edit (DESSParams::ids::amount, 0.8f);
+        press (e.undoKey);
+        EXPECT_FLOAT_EQ (amount(), 0.5f);
+        press (e.redoKey);
+        EXPECT_FLOAT_EQ (amount(), 0.8f);
+
+        // A>B on A copies A into B, which B then brings back.
+        press (e.aToBKey);
+        edit (DESSParams::ids::amount, 0.3f);
+        press (e.bKey);
+        EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::B);
+        EXPECT_FLOAT_EQ (amount(), 0.8f);
+        EXPECT_TRUE (e.bKey.on) << "the keys follow at once";
+        press (e.aKey);
+        EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::A);
+        EXPECT_FLOAT_EQ (amount(), 0.3f);
+
+        processor->setCurrentProgram (order[0]);
+        press (e.nextKey);
+        EXPECT_EQ (processor->getCurrentProgram(), order[1]);
+        press (e.previousKey);
+        EXPECT_EQ (processor->getCurrentProgram(), order[0]);
+    }
+
+    // A name no key has changes nothing.
+    auto& e = *editor;
+    const auto before = processor->readSettings();
+    e.headerKeyClicked ("Nonsense");
+    EXPECT_EQ (processor->getCurrentProgram(), order[0]);
+    EXPECT_EQ (processor->getActiveSlot(), DESSProcessor::Slot::A);
+    EXPECT_FLOAT_EQ (processor->readSettings().amount, before.amount);
 }
 
 TEST_F (EditorTest, NextAndPreviousStepThroughTheMenuOrderAndWrap)
