@@ -22,12 +22,6 @@ FileList::Result FileList::parse (const void* data, size_t size)
         return parse (utf8.data(), utf8.size());
     }
 
-    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-    {
-        text += 3;
-        size -= 3;
-    }
-
     if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
     {
         result.error = "is too large for a list of file names";
@@ -48,6 +42,11 @@ FileList::Result FileList::parse (const void* data, size_t size)
 
         while (end < size && text[end] != '\n' && text[end] != '\r')
             ++end;
+
+        // A byte order mark starts the list, or a line where lists were joined:
+        // it is never part of a name.
+        while (end - start >= 3 && std::memcmp (text + start, "\xef\xbb\xbf", 3) == 0)
+            start += 3;
 
         const std::string name (text + start, end - start);
 

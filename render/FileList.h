@@ -6,7 +6,7 @@
 #include <vector>
 
 /** The list of inputs that --files-from reads: one file name a line, in UTF-8
-    (with or without a byte order mark, or UTF-16 with one), lines ended by LF, CR LF or CR, blank
+    (with or without byte order marks, or UTF-16 with one), lines ended by LF, CR LF or CR, blank
     lines skipped. A name is kept as written, spaces and all: it is what a shell
     or `find` printed. Anything that is not such a text (a NUL byte, a broken
     UTF-8 sequence: an audio file named by mistake, say) is refused whole, with

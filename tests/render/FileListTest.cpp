@@ -38,6 +38,10 @@ TEST (FileList, ReadsOneNameALineAsWritten)
         { "\xef\xbb\xbf"
           "episode \xc3\xa9t\xc3\xa9.mp3",
           { "episode \xc3\xa9t\xc3\xa9.mp3" } },
+        // Two lists joined, the second with its byte order mark.
+        { "a.wav\n\xef\xbb\xbf"
+          "b.wav\n",
+          { "a.wav", "b.wav" } },
         // Spaces are part of a name: the list says exactly which file.
         { " spaced name .wav \n-\n", { " spaced name .wav ", "-" } },
         { utf16 (u"a.wav\r\nb\u00e9.wav", false), { "a.wav", "b\xc3\xa9.wav" } },
