@@ -25,7 +25,7 @@ struct CoreQuad
     Lanes threshold {}, gain {};
 
     /** The lanes from the cores of both channels; a mono caller passes channel 0 twice. */
-    void load (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
+    [[gnu::always_inline]] void load (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
     {
         stage1 = quad (detectors, cutters, &DeEsserProcessor::stage1);
         stage2 = quad (detectors, cutters, &DeEsserProcessor::stage2);
@@ -35,7 +35,7 @@ struct CoreQuad
         loadCoefficients (detectors, cutters);
     }
 
-    void loadCoefficients (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
+    [[gnu::always_inline]] void loadCoefficients (const DeEsserProcessor* const detectors[2], const DeEsserProcessor* const cutters[2]) noexcept
     {
         coefficient = quad (detectors, cutters, &DeEsserProcessor::coefficient);
         attack = quad (detectors, cutters, &DeEsserProcessor::attack);

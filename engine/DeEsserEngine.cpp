@@ -3,6 +3,7 @@
 #include "engine/SignalPipeline.h"
 #include "engine/Voicing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -371,7 +372,10 @@ void DeEsserEngine::planControls (const int n, const bool retuning) noexcept
 
     // The rows read several frames at a time end with copies of their last value.
     for (const auto row : { planDepth, planMix, planEngaged })
-        juce::FloatVectorOperations::fill (plan.getWritePointer (row, n), plan.getSample (row, n - 1), silentColumns);
+    {
+        float* const values = plan.getWritePointer (row);
+        std::fill_n (values + n, silentColumns, values[n - 1]);
+    }
 }
 
 template <typename Store>

@@ -22,6 +22,9 @@ TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
 
     processor.prepareToPlay (48000.0, 64);
     std::atomic<bool> done { false };
+    // On a loaded machine this thread may get no turn before the audio thread's
+    // blocks are through: the audio thread then keeps sending until it has had one.
+    std::atomic<int> valuesSeen { 0 };
 
     std::thread audio ([&]
                        {
@@ -29,7 +32,7 @@ TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
                            juce::MidiBuffer midi;
                            midi.ensureSize (256);
 
-                           for (int block = 0; block < 4000; ++block)
+                           for (int block = 0; block < 4000 || (valuesSeen.load() < 2 && block < 1000000); ++block)
                            {
                                buffer.clear();
                                midi.clear();
@@ -49,6 +52,7 @@ TEST (CrossThread, AudioThreadFeedsControllerValuesWhileTheTimerAppliesThem)
     {
         manager.timerCallback();
         seen.insert (amount->load());
+        valuesSeen.store (static_cast<int> (seen.size()));
     }
 
     audio.join();
