@@ -1,4 +1,5 @@
 #include "render/FileList.h"
+#include "session/Utf8Check.h"
 
 #include <cstring>
 #include <limits>
@@ -30,7 +31,7 @@ FileList::Result FileList::parse (const void* data, size_t size)
 
     // The framework's UTF-8 reading trusts its input and would read past the end
     // of a broken sequence: check it first.
-    if (std::memchr (text, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
+    if (std::memchr (text, 0, size) != nullptr || ! dess::isWellFormedUtf8 (text, size))
     {
         result.error = "is not a text of file names (one a line, in UTF-8)";
         return result;

@@ -1,4 +1,5 @@
 #include "session/XmlNesting.h"
+#include "session/Utf8Check.h"
 
 #include <juce_core/juce_core.h>
 
@@ -112,8 +113,7 @@ bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexc
 {
     std::size_t rootStart = 0;
 
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (std::min<std::size_t> (length, 0x7fffffff)))
-        || nestsDeeper (text, length, maxDepth, rootStart))
+    if (! isWellFormedUtf8 (text, length) || nestsDeeper (text, length, maxDepth, rootStart))
         return false;
 
     // Only the prolog (the declaration, comments) may hold an instruction.

@@ -12,8 +12,9 @@ namespace dess
 bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept;
 
 /** False when XML text must not be handed to the framework's parser: text that
-    is not valid UTF-8 (the parser reads past the end of a broken multi-byte
-    sequence), that nests deeper than maxDepth, or that has a processing
+    is not well-formed UTF-8 (the parser reads past the end of a broken
+    multi-byte sequence, and an overlong form does not survive a read and a
+    write), that nests deeper than maxDepth, or that has a processing
     instruction ("<?...?>") inside an element, on which the parser can loop
     forever (between two runs of text). No document of ours has one anywhere
     but before its root. */

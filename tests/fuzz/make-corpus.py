@@ -140,6 +140,11 @@ def main():
 
     write("lv2-state", "legacy-tweaked", lv2_state(0x21, 0, juce_base64(wrap(STATES["tweaked-with-mappings-and-compare"])).encode()))
     write("lv2-state", "legacy-with-program", lv2_state(0x2d, 4, juce_base64(wrap(STATES["fresh"])).encode()))
+    # An overlong UTF-8 form in an element's name: read as "m", written back changed.
+    write("lv2-state", "overlong-utf8-in-a-name",
+          lv2_state(0x20, 0, b'<DeEsser program="5"><P\xc1\xadAM id="amount" value="0.83"/></DeEsser>'))
+    write("state", "overlong-utf8-in-a-name",
+          wrap('<DeEsser program="5"><PARAM id="amount" value="0.8"/></DeEsser>').replace(b"PARAM", b"P\xc1\xadAM"))
     write("lv2-state", "program-only", lv2_state(0x07, 6, b""))
     write("lv2-state", "both-keys", lv2_state(0x22, 0, STATES["user-preset"].encode()))
     # Text before an element with elements of its own, which the framework's

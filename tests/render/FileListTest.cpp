@@ -68,6 +68,7 @@ TEST (FileList, RefusesWhatIsNotText)
         std::string ("RIFF\x24\x00\x00\x00WAVEfmt ", 16),
         "a.wav\nb\xc3",
         "a.wav\n\xff\xff\n",
+        "a\xc0\x80.wav\n", // an overlong NUL, which the framework would cut the name at
         "\xf8\x88\x80\x80\x80.wav\n",
         std::string ("a.wav\0b.wav", 11),
     };

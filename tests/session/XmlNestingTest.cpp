@@ -57,6 +57,12 @@ TEST (XmlNesting, WhatTheParserCannotTakeIsNotHandedToIt)
         { "<DeEsser><PARAM id=\"a\"/><?x?></DeEsser>", false },
         { "<a><b></b></a>", true },
         { std::string ("<a>\xff</a>"), false }, // broken UTF-8
+        // Overlong forms: the parser reads "m" where the text keeps two other bytes.
+        { std::string ("<P\xc1\xad id=\"amount\"/>"), false },
+        { std::string ("<a>\xe0\x80\xaf</a>"), false },
+        { std::string ("<a>\xf0\x8f\xbf\xbf</a>"), false },
+        { std::string ("<a>\xf4\x90\x80\x80</a>"), false }, // past U+10FFFF
+        { std::string ("<a>\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x99</a>"), true },
         // A reference cut off by the end of the text: the parser reads past the end.
         { "<D-->&#xA0", false },
         { "<a>&#65", false },
