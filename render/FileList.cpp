@@ -9,6 +9,10 @@ FileList::Result FileList::parse (const void* data, size_t size)
     Result result;
     const auto* text = static_cast<const char*> (data);
 
+    // An empty file's bytes may come as a null pointer.
+    if (size == 0)
+        return result;
+
     // Some editors and shells write lists in UTF-16 with a byte order mark; the
     // framework reads those within the size it is given.
     if (size >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || (text[0] == '\xfe' && text[1] == '\xff')))

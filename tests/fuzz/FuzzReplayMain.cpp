@@ -180,7 +180,9 @@ public:
     void starting (const juce::MemoryBlock& input)
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        current = input;
+        // Not an assignment: the framework's copies an empty block with a null
+        // pointer, which UndefinedBehaviorSanitizer reports.
+        current.replaceAll (input.getData(), input.getSize());
         startedMs = juce::Time::getMillisecondCounterHiRes();
         running = true;
     }
