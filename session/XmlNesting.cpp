@@ -116,6 +116,12 @@ bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexc
     if (! isWellFormedUtf8 (text, length) || nestsDeeper (text, length, maxDepth, rootStart))
         return false;
 
+    // A document type counts its own nested brackets, so the parser may place
+    // the root somewhere else than the walk above does, and the checks below
+    // would look at the wrong text. The plug-in never writes one.
+    if (skipPast (text, length, 0, "<!DOCTYPE") != length)
+        return false;
+
     // Only the prolog (the declaration, comments) may hold an instruction.
     // From the root's start on, in an element's content, a tag or even a
     // quoted value the parser may read otherwise, it is refused outright: the

@@ -145,6 +145,11 @@ def main():
           lv2_state(0x20, 0, b'<DeEsser program="5"><P\xc1\xadAM id="amount" value="0.83"/></DeEsser>'))
     write("state", "overlong-utf8-in-a-name",
           wrap('<DeEsser program="5"><PARAM id="amount" value="0.8"/></DeEsser>').replace(b"PARAM", b"P\xc1\xadAM"))
+    # A document type whose nested brackets hid an instruction in the root's
+    # text from the safety check: the parser then looped for ever.
+    doctype = b'<!DOCTYPE <><?p>><DeEsser program="1"><PARAM id="amount" value="1"/><??>x</DeEsser>'
+    write("lv2-state", "doctype-with-brackets", lv2_state(0x20, 0, doctype))
+    write("state", "doctype-with-brackets", wrap(doctype.decode()))
     write("lv2-state", "program-only", lv2_state(0x07, 6, b""))
     write("lv2-state", "both-keys", lv2_state(0x22, 0, STATES["user-preset"].encode()))
     # Text before an element with elements of its own, which the framework's
