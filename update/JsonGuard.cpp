@@ -13,6 +13,20 @@ bool isSafeToParse (const juce::String& text)
     {
         const auto c = p.getAndAdvance();
 
+        // After a minus sign (and any white space) the parser reads a number even
+        // when no digit comes: it starts from whatever character is there, as if
+        // it were one, and a few digits then overflow.
+        if (quote == 0 && c == '-')
+        {
+            p.incrementToEndOfWhitespace();
+
+            if (! p.isDigit())
+                return false;
+
+            digits = 0;
+            continue;
+        }
+
         if (quote != 0)
         {
             if (escaped)

@@ -161,6 +161,9 @@ def main():
     # The manifest fuzzer: first byte odd, a payload it signs itself; even, an
     # envelope as it comes (this one's signature is made up, so it is refused).
     write("manifest", "signed-payload", b"\1" + payload)
+    # A minus sign before a non-digit, which the framework's parser reads as a
+    # digit: 18 digits after it overflowed its integer.
+    write("manifest", "minus-before-a-non-digit", b"\1" + b"[-\x05" + b"2" * 18 + b"/")
     write("manifest", "payload-without-platforms",
           b"\1" + json.dumps(dict(PAYLOAD, products={"DeEsser": dict(PAYLOAD["products"]["DeEsser"], platforms={})})).encode())
     write("manifest", "envelope", b"\0" + json.dumps({

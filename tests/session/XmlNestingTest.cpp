@@ -58,7 +58,7 @@ TEST (XmlNesting, WhatTheParserCannotTakeIsNotHandedToIt)
         { "<a><b></b></a>", true },
         // A document type the parser ends at its third '>', where the walk saw an
         // instruction run on to "?>": the root's instruction went unseen.
-        { "<!DOCTYPE <><?p>><DeEsser program=\"1\"><??>x</DeEsser>", false },
+        { "<!DOCTYPE <><?p>><DeEsser program=\"1\"><?\?>x</DeEsser>", false },
         { "<!DOCTYPE a><DeEsser/>", false },
         { std::string ("<a>\xff</a>"), false }, // broken UTF-8
         // Overlong forms: the parser reads "m" where the text keeps two other bytes.

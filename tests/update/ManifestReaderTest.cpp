@@ -1,4 +1,5 @@
 #include "update/ManifestReader.h"
+#include "update/JsonGuard.h"
 #include "update/TestManifests.h"
 #include "update/UpdateChecker.h"
 
@@ -338,8 +339,44 @@ TEST (OpenManifest, RefusesHostileJsonBeforeParsingIt)
     EXPECT_EQ (openManifest (deep, keys().publicKey).reason, "not a Tarnby update manifest");
     EXPECT_EQ (openManifest (longNumber, keys().publicKey).reason, "not a Tarnby update manifest");
 
+    // A minus sign before another character: the parser takes that character for
+    // the first digit, so 18 digits after it overflow.
+    EXPECT_EQ (openManifest ("[-\x05"
+                             "222222222222222222]",
+                             keys().publicKey)
+                   .reason,
+               "not a Tarnby update manifest");
+
     const auto deepPayload = signedEnvelope ("{\"schema\": 1, \"x\": " + juce::String::repeatedString ("[", 100000) + "}", keys());
     EXPECT_EQ (openManifest (deepPayload, keys().publicKey).reason, "unknown update list schema");
+}
+
+TEST (JsonGuard, PassesWhatTheParserReadsSafelyOnly)
+{
+    struct Case
+    {
+        const char* text;
+        bool safe;
+    };
+
+    const Case cases[] {
+        { "{\"a\": [-1, - 12, -0.5e-3, 123456789012345678]}", true },
+        { "[1234567890123456789]", false },                 // past 64 bits
+        { "[\"-x\", '-', \"1234567890123456789\"]", true }, // in strings
+        { "[-\x05"
+          "222222222222222222]",
+          false },
+        { "[- x]", false },
+        { "[-]", false },
+        { "-", false },
+        { "[-\xc3\xa9"
+          "1]",
+          false },
+        { "{\"a\": \"\\\"\", \"b\": -y}", false }, // an escaped quote does not end the string
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (tarnby::update::JsonGuard::isSafeToParse (juce::String (juce::CharPointer_UTF8 (c.text))), c.safe) << c.text;
 }
 
 TEST (UrlAllowed, OnlyHttpsOnAnAllowedHostWithoutTricks)
