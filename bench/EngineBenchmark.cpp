@@ -1,4 +1,5 @@
 #include "engine/DeEsserEngine.h"
+#include "engine/LoudnessAhead.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -34,9 +35,12 @@ const juce::AudioBuffer<float>& voice()
 
 /** De-esses the phrase block by block; when ramping, the amount knob moves on
     every block so that its smoothing never settles. The engine runs the widest
-    instructions the processor has unless the benchmark names a set. */
+    instructions the processor has unless the benchmark names a set. Weighed
+    ahead, it takes the loudness of each pass over the phrase from readings made
+    before the timing (those of the first pass), as a file render does from
+    another thread. */
 void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserEngine::Instructions> instructions = {},
-                   int numChannels = 2)
+                   int numChannels = 2, bool weighedAhead = false)
 {
     const int blockSize = static_cast<int> (state.range (0));
     const auto& source = voice();
@@ -59,10 +63,20 @@ void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserE
     int position = 0;
     int blocks = 0;
 
+    LoudnessAhead ahead (48000.0, settings.inputDb);
+    std::vector<LoudnessAhead::Reading> readings;
+    const int pass = source.getNumSamples() / blockSize * blockSize;
+
+    if (weighedAhead)
+        ahead.follow (source.getReadPointer (0), source.getReadPointer (numChannels - 1), pass, readings);
+
     for (auto _ : state)
     {
         if (position + blockSize > source.getNumSamples())
             position = 0;
+
+        if (weighedAhead && position == 0)
+            engine.takeLoudnessAhead (readings.data(), static_cast<int> (readings.size()), ahead.getInputGain());
 
         for (int ch = 0; ch < numChannels; ++ch)
             block.copyFrom (ch, 0, source, ch, position, blockSize);
@@ -83,6 +97,8 @@ void processVoice (benchmark::State& state, bool ramping, std::optional<DeEsserE
 void atRest (benchmark::State& state) { processVoice (state, false); }
 void ramping (benchmark::State& state) { processVoice (state, true); }
 void atRestMono (benchmark::State& state) { processVoice (state, false, {}, 1); }
+void atRestWeighedAhead (benchmark::State& state) { processVoice (state, false, {}, 2, true); }
+void atRestMonoWeighedAhead (benchmark::State& state) { processVoice (state, false, {}, 1, true); }
 
 /** At rest with a named instruction set (0 baseline x86-64, 1 AVX2, 2 AVX-512), for
     the figures of processors narrower than this one. */
@@ -96,6 +112,8 @@ void atRestWith (benchmark::State& state)
 BENCHMARK (atRest)->Arg (64)->Arg (512);
 BENCHMARK (ramping)->Arg (64)->Arg (512);
 BENCHMARK (atRestMono)->Arg (64)->Arg (512);
+BENCHMARK (atRestWeighedAhead)->Arg (64)->Arg (512);
+BENCHMARK (atRestMonoWeighedAhead)->Arg (64)->Arg (512);
 BENCHMARK (atRestWith)->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 } })->ArgNames ({ "block", "instructions" });
 
 BENCHMARK_MAIN();

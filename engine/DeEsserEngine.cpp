@@ -35,11 +35,6 @@ std::complex<double> highBandResponse (double k, double w) noexcept
     return h * h;
 }
 
-float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
-
 DeEsserEngine::Instructions widestInstructionsOfProcessor() noexcept
 {
 #if HUSHLET_ENGINE_WIDE
@@ -97,6 +92,11 @@ void DeEsserEngine::prepare (double newSampleRate, int newMaxBlockSize, int newN
     instructions = widestInstructions();
     prepared = true;
     reset();
+}
+
+float DeEsserEngine::gainOf (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 
 DeEsserEngine::Instructions DeEsserEngine::widestInstructions() noexcept
@@ -209,13 +209,13 @@ void DeEsserEngine::setTargets (const DeEsserSettings& settings) noexcept
     if (settings.inputDb != inputDbSet)
     {
         inputDbSet = settings.inputDb;
-        smoothInputGain.setTargetValue (decibelsToGain (settings.inputDb));
+        smoothInputGain.setTargetValue (gainOf (settings.inputDb));
     }
 
     if (settings.outputDb != outputDbSet)
     {
         outputDbSet = settings.outputDb;
-        smoothOutputGain.setTargetValue (decibelsToGain (settings.outputDb));
+        smoothOutputGain.setTargetValue (gainOf (settings.outputDb));
     }
 }
 
@@ -426,6 +426,32 @@ void DeEsserEngine::planThresholds (const int from, const int to) noexcept
                     });
 }
 
+void DeEsserEngine::takeLoudnessAhead (const dess::LevelFollower::Reading* readings, int count, float inputGain) noexcept
+{
+    readingsAhead = readings;
+    readingsAheadEnd = readings == nullptr ? readings : readings + std::max (0, count);
+    inputGainAhead = inputGain;
+    takingLoudnessAhead = true;
+}
+
+void DeEsserEngine::stopTakingLoudnessAhead() noexcept
+{
+    readingsAhead = readingsAheadEnd = nullptr;
+    takingLoudnessAhead = false;
+}
+
+bool DeEsserEngine::skipWeighedAhead (int numFrames) noexcept
+{
+    if (numFrames < follower.samplesToBlockEnd())
+        return follower.skip (numFrames, {});
+
+    // Fewer readings than the samples complete blocks is the caller's mistake: the
+    // loudness then stays where it is.
+    jassert (readingsAhead != readingsAheadEnd);
+    const auto reading = readingsAhead != readingsAheadEnd ? *readingsAhead++ : follower.reading();
+    return follower.skip (numFrames, reading);
+}
+
 void DeEsserEngine::takeLoudness() noexcept
 {
     const auto shift = static_cast<float> (juce::jlimit (-24.0, 24.0, -10.0 * std::log10 (std::max (follower.getLongMean(), 1.0e-12)) - 18.0));
@@ -441,10 +467,10 @@ void DeEsserEngine::takeLoudness() noexcept
     }
 }
 
-template <bool stereo, bool retuning>
+template <bool stereo, bool retuning, bool weighedAhead>
 float DeEsserEngine::processBaseline (float* const left, float* const right, const int n) noexcept
 {
-    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
+    return SignalPipeline<stereo, retuning, weighedAhead> (*this, left, right).run (n);
 }
 
 // The same loops compiled for processors with AVX2, and with AVX-512 on top: three-
@@ -452,40 +478,51 @@ float DeEsserEngine::processBaseline (float* const left, float* const right, con
 // operation stays the same IEEE single-precision operation lane by lane (neither
 // brings a fused multiply-add into this code, which is built without contraction),
 // so all versions compute the same bits.
-template <bool stereo, bool retuning>
+template <bool stereo, bool retuning, bool weighedAhead>
 #if HUSHLET_ENGINE_WIDE
 [[gnu::target ("avx2")]]
 #endif
 float
 DeEsserEngine::processAvx2 (float* const left, float* const right, const int n) noexcept
 {
-    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
+    return SignalPipeline<stereo, retuning, weighedAhead> (*this, left, right).run (n);
 }
 
-template <bool stereo, bool retuning>
+template <bool stereo, bool retuning, bool weighedAhead>
 #if HUSHLET_ENGINE_WIDE
 [[gnu::target ("avx2,avx512f,avx512vl")]]
 #endif
 float
 DeEsserEngine::processAvx512 (float* const left, float* const right, const int n) noexcept
 {
-    return SignalPipeline<stereo, retuning> (*this, left, right).run (n);
+    return SignalPipeline<stereo, retuning, weighedAhead> (*this, left, right).run (n);
+}
+
+template <bool stereo, bool retuning, bool weighedAhead>
+float DeEsserEngine::processOnInstructions (float* const left, float* const right, const int n) noexcept
+{
+    switch (instructions)
+    {
+        case Instructions::avx512:
+            return processAvx512<stereo, retuning, weighedAhead> (left, right, n);
+        case Instructions::avx2:
+            return processAvx2<stereo, retuning, weighedAhead> (left, right, n);
+        case Instructions::baseline:
+            break;
+    }
+
+    return processBaseline<stereo, retuning, weighedAhead> (left, right, n);
 }
 
 template <bool stereo>
 float DeEsserEngine::processSamples (float* const left, float* const right, const int n, const bool retuning) noexcept
 {
-    switch (instructions)
-    {
-        case Instructions::avx512:
-            return retuning ? processAvx512<stereo, true> (left, right, n) : processAvx512<stereo, false> (left, right, n);
-        case Instructions::avx2:
-            return retuning ? processAvx2<stereo, true> (left, right, n) : processAvx2<stereo, false> (left, right, n);
-        case Instructions::baseline:
-            break;
-    }
+    if (takingLoudnessAhead)
+        return retuning ? processOnInstructions<stereo, true, true> (left, right, n)
+                        : processOnInstructions<stereo, false, true> (left, right, n);
 
-    return retuning ? processBaseline<stereo, true> (left, right, n) : processBaseline<stereo, false> (left, right, n);
+    return retuning ? processOnInstructions<stereo, true, false> (left, right, n)
+                    : processOnInstructions<stereo, false, false> (left, right, n);
 }
 
 void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept
@@ -502,6 +539,14 @@ void DeEsserEngine::runBlock (juce::AudioBuffer<float>& buffer, const DeEsserSet
 
         smoothCrossover.setCurrentAndTargetValue (smoothCrossover.getTargetValue());
         snapPending = false;
+    }
+
+    // Readings made with another input gain than the one the samples get would
+    // move the thresholds wrongly.
+    if (takingLoudnessAhead && (smoothInputGain.isSmoothing() || smoothInputGain.getTargetValue() != inputGainAhead))
+    {
+        jassertfalse;
+        stopTakingLoudnessAhead();
     }
 
     setCrossover (smoothCrossover.getCurrentValue());

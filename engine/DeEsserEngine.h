@@ -44,6 +44,19 @@ public:
         Channels beyond the prepared count are left untouched. */
     void process (juce::AudioBuffer<float>& buffer, const DeEsserSettings& settings) noexcept;
 
+    /** Takes the loudness from readings that a LoudnessAhead made of the samples
+        the next process() calls get, instead of weighing those samples itself: one
+        reading for each 64-sample block they complete, kept alive until the calls
+        are done. For a caller that has its input at hand and follows it on another
+        core, from before the first block after prepare() or reset() on, with the
+        input control staying where the readings were made with (inputGain). Should
+        the input gain move, the engine goes back to following the samples itself
+        and isTakingLoudnessAhead() turns false. */
+    void takeLoudnessAhead (const dess::LevelFollower::Reading* readings, int count, float inputGain) noexcept;
+    /** Lets go of the readings: the engine follows the samples itself again. */
+    void stopTakingLoudnessAhead() noexcept;
+    bool isTakingLoudnessAhead() const noexcept { return takingLoudnessAhead; }
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
@@ -84,6 +97,9 @@ public:
         -3 dB there. */
     static float detectorCoefficientFor (double hz, double sampleRate) noexcept;
 
+    /** The linear gain of the input and output controls at a setting in dB. */
+    static float gainOf (float dB) noexcept;
+
     /** Linear threshold for a level in dB. */
     static float thresholdGain (float dB) noexcept;
 
@@ -109,14 +125,18 @@ private:
     void followLoudness (int from, int to, Store&& store) noexcept;
     void planThresholds (int from, int to) noexcept;
     void takeLoudness() noexcept;
-    template <bool stereo, bool retuning>
+    // Moves the follower over frames weighed ahead; true when they completed a block.
+    bool skipWeighedAhead (int numFrames) noexcept;
+    template <bool stereo, bool retuning, bool weighedAhead>
     class SignalPipeline;
-    template <bool stereo, bool retuning>
+    template <bool stereo, bool retuning, bool weighedAhead>
     float processBaseline (float* left, float* right, int numSamples) noexcept;
-    template <bool stereo, bool retuning>
+    template <bool stereo, bool retuning, bool weighedAhead>
     float processAvx2 (float* left, float* right, int numSamples) noexcept;
-    template <bool stereo, bool retuning>
+    template <bool stereo, bool retuning, bool weighedAhead>
     float processAvx512 (float* left, float* right, int numSamples) noexcept;
+    template <bool stereo, bool retuning, bool weighedAhead>
+    float processOnInstructions (float* left, float* right, int numSamples) noexcept;
     template <bool stereo>
     float processSamples (float* left, float* right, int numSamples, bool retuning) noexcept;
 
@@ -133,6 +153,12 @@ private:
     dess::MdaDeEsser detector;
     dess::MdaDeEsser cutter;
     dess::LevelFollower follower;
+    // Readings made ahead (takeLoudnessAhead), the next to take and the end, and
+    // the input gain they were made with.
+    const dess::LevelFollower::Reading* readingsAhead = nullptr;
+    const dess::LevelFollower::Reading* readingsAheadEnd = nullptr;
+    float inputGainAhead = 1.0f;
+    bool takingLoudnessAhead = false;
 
     juce::SmoothedValue<float> smoothLoudness { 0.0f };
     juce::SmoothedValue<float> smoothAmount { 0.0f };

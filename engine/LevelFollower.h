@@ -104,6 +104,33 @@ public:
 
     bool completedBlock() const noexcept { return completed; }
 
+    /** What the end of a 64-sample block leaves for the engine. */
+    struct Reading
+    {
+        double longMean = 0.0;
+        double longWindow = 0.0;
+    };
+
+    Reading reading() const noexcept { return { longMean, longWindow }; }
+
+    /** Moves over samples that another follower weighed ahead (see LoudnessAhead):
+        takes their count, at most samplesToBlockEnd(), and at a block's end the
+        reading that follower left there. Returns true when they completed a block. */
+    bool skip (int taken, const Reading& atBlockEnd) noexcept
+    {
+        blockCount += taken;
+        completed = blockCount == blockLength;
+
+        if (completed)
+        {
+            blockCount = 0;
+            longMean = atBlockEnd.longMean;
+            longWindow = atBlockEnd.longWindow;
+        }
+
+        return completed;
+    }
+
     double getShortMean() const noexcept { return shortMean; }
     /** Gated mean square over the long window. */
     double getLongMean() const noexcept { return longMean; }

@@ -19,7 +19,8 @@
        (a mono block, whose channel fills the left and right lanes of the stateful
        stages alike, takes four frames a vector in the stages without state);
     2. follow: frame by frame, the follower's filters and the cores' first half
-       (CoreQuad::advance), which carry state;
+       (CoreQuad::advance), which carry state (a render that weighed the samples
+       ahead, on another core, leaves only the cores: see LoudnessAhead);
     3. settle and mix: the cores' gains (CoreQuad::settlePair), depth and mix, two
        frames at a time, carrying no state;
     4. limit: frame by frame, the DC blocker, listen, output gain and limiter;
@@ -43,7 +44,7 @@
     buffers on the stack; every stage is forced inline, so the state stays in
     registers and the loops make no calls.
 */
-template <bool stereo, bool retuning>
+template <bool stereo, bool retuning, bool weighedAhead>
 class DeEsserEngine::SignalPipeline
 {
 public:
@@ -235,7 +236,9 @@ private:
     [[gnu::always_inline]] void follow (Run& run, int j, dess::LevelFollower::Run& weighting) noexcept
     {
         const Lanes x = stereo ? loadFrame (run.input, j) : dess::broadcast (run.input[j]);
-        weighting.addWeighted (x);
+
+        if constexpr (! weighedAhead)
+            weighting.addWeighted (x);
 
         if constexpr (retuning)
         {
@@ -406,7 +409,11 @@ private:
             follow (followed, j, weighting);
 
         finishLimiting (limited, limitedBeside, limitedFrames);
-        engine.follower.end (weighting, followed.length);
+
+        if constexpr (weighedAhead)
+            engine.skipWeighedAhead (followed.length);
+        else
+            engine.follower.end (weighting, followed.length);
     }
 
     /** Limits a run from the frame on and delivers it. */

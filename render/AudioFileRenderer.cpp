@@ -1,5 +1,6 @@
 #include "render/AudioFileRenderer.h"
 
+#include "engine/LoudnessAhead.h"
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
 #include "render/InputSource.h"
@@ -18,9 +19,10 @@ namespace
 // Fewer, larger writes: the framework's default buffer makes a system call every 16 kB.
 constexpr size_t writeBuffer = 1 << 18;
 
-// Blocks handed to the measuring and writing thread at a time: few enough
-// hand-overs to cost nothing, small enough to stay in the cache.
-constexpr int blocksPerChunk = 8;
+// Blocks handed between the threads at a time (a third of a second at 48 kHz):
+// each hand-over wakes a thread, which at a tenth of this cost a tenth of a
+// mono render's time.
+constexpr int blocksPerChunk = 128;
 
 // Reductions shallower than this count as "not cutting" in the mean.
 constexpr float activeReductionDb = -0.1f;
@@ -385,8 +387,9 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     const auto floatingPoint = source->isFloatingPoint();
 
-    // Reading and de-essing here; measuring and writing (or spooling) on a second
-    // thread, a chunk of blocks behind.
+    // De-essing here; on a second thread, in turn, reading the next chunk and
+    // weighing the loudness the engine follows in it (the follower's filters, run
+    // ahead of the engine), and measuring and writing (or spooling) the last one.
     std::optional<MeasuringWriter> back;
     back.emplace (report.numChannels, blockSize, blocksPerChunk, meter,
                   [&] (const juce::AudioBuffer<float>& wet, int length)
@@ -394,17 +397,21 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                       return spool ? spool->add (wet, length) : writer->writeFromAudioSampleBuffer (wet, 0, length);
                   });
 
-    // The first (with a loudness target, only) pass: read, de-ess, measure.
-    for (bool more = true; more;)
+    LoudnessAhead loudnessAhead (report.sampleRate, processor.readSettings().inputDb);
+    std::vector<LoudnessAhead::Reading> readings[2];
+
+    for (auto& list : readings)
+        list.reserve (static_cast<size_t> (back->chunkCapacity() / dess::LevelFollower::blockLength + 1));
+
+    bool more = true;
+
+    // Runs beside the de-essing: a chunk's input, block by block as the source
+    // gives it, made finite, and its loudness weighed.
+    const auto readAndWeigh = [&] (MeasuringWriter::Chunk& chunk, std::vector<LoudnessAhead::Reading>& weighed)
     {
-        auto* chunk = back->nextChunk();
+        chunk.numSamples = 0;
 
-        if (chunk == nullptr)
-            break;
-
-        chunk->numSamples = 0;
-
-        while (chunk->numSamples < back->chunkCapacity())
+        while (more && chunk.numSamples < back->chunkCapacity())
         {
             const auto length = source->read (block, blockSize);
 
@@ -414,21 +421,34 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                 break;
             }
 
-            block.setSize (report.numChannels, length, true, false, true);
-
             // Integer samples are always numbers.
             if (floatingPoint)
                 report.nonFiniteSamples += replaceNonFinite (block, length);
 
+            // The de-essing works on a copy in place, which this thread makes too.
             for (int channel = 0; channel < report.numChannels; ++channel)
-                chunk->dry.copyFrom (channel, chunk->numSamples, block, channel, 0, length);
+            {
+                chunk.dry.copyFrom (channel, chunk.numSamples, block, channel, 0, length);
+                chunk.wet.copyFrom (channel, chunk.numSamples, block, channel, 0, length);
+            }
 
-            processor.processBlock (block, noMidi);
+            chunk.numSamples += length;
+        }
 
-            for (int channel = 0; channel < report.numChannels; ++channel)
-                chunk->wet.copyFrom (channel, chunk->numSamples, block, channel, 0, length);
+        weighed.clear();
+        loudnessAhead.follow (chunk.dry.getReadPointer (0), chunk.dry.getReadPointer (report.numChannels - 1), chunk.numSamples, weighed);
+    };
 
-            chunk->numSamples += length;
+    // A chunk de-essed, block by block as it was read.
+    const auto deEss = [&] (MeasuringWriter::Chunk& chunk, const std::vector<LoudnessAhead::Reading>& weighed)
+    {
+        processor.engine.takeLoudnessAhead (weighed.data(), static_cast<int> (weighed.size()), loudnessAhead.getInputGain());
+
+        for (int start = 0; start < chunk.numSamples; start += blockSize)
+        {
+            const auto length = std::min (blockSize, chunk.numSamples - start);
+            juce::AudioBuffer<float> wet (chunk.wet.getArrayOfWritePointers(), report.numChannels, start, length);
+            processor.processBlock (wet, noMidi);
 
             const auto reduction = processor.engine.reductionDb.exchange (0.0f);
             report.deepestReductionDb = std::min (report.deepestReductionDb, reduction);
@@ -442,13 +462,34 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
             if (progress)
                 progress (length);
-
-            block.setSize (report.numChannels, blockSize, false, false, true);
         }
 
-        if (chunk->numSamples > 0)
-            back->submit();
+        // The settings stay put for the whole pass, so the engine takes every reading.
+        jassert (processor.engine.isTakingLoudnessAhead());
+    };
+
+    // The first (with a loudness target, only) pass: read, de-ess, measure.
+    auto* current = back->nextChunk();
+
+    if (current != nullptr)
+        readAndWeigh (*current, readings[0]);
+
+    for (int which = 0; current != nullptr && current->numSamples > 0; which = 1 - which)
+    {
+        auto* next = more ? back->nextChunk() : nullptr;
+
+        const auto read = next == nullptr ? 0 : back->runBeside ([&, next, which]
+                                                                 {
+                                                                     readAndWeigh (*next, readings[1 - which]);
+                                                                 });
+
+        deEss (*current, readings[which]);
+        back->submit();
+        back->waitFor (read);
+        current = next;
     }
+
+    processor.engine.stopTakingLoudnessAhead(); // the readings go now
 
     const auto passWritten = back->finish();
     back.reset();

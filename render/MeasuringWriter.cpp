@@ -3,8 +3,9 @@
 namespace
 {
 
-// Two chunks in flight keep both threads busy; a third absorbs an uneven write.
-constexpr size_t chunksInFlight = 3;
+// The caller holds up to two chunks (one de-essed while the next is weighed for
+// its loudness); two more keep this stage busy and absorb an uneven write.
+constexpr size_t chunksInFlight = 4;
 
 } // namespace
 
@@ -35,19 +36,45 @@ MeasuringWriter::Chunk* MeasuringWriter::nextChunk()
     std::unique_lock<std::mutex> guard (lock);
     changed.wait (guard, [this]
                   {
-                      return failed || filled - written < chunks.size();
+                      return failed || taken - written < chunks.size();
                   });
-    return failed ? nullptr : &chunks[filled % chunks.size()];
+    return failed ? nullptr : &chunks[taken++ % chunks.size()];
 }
 
 void MeasuringWriter::submit()
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
+        jassert (filled < taken);
+        tasks.push_back ({ &chunks[filled % chunks.size()], {} });
         ++filled;
+        ++posted;
     }
 
     changed.notify_all();
+}
+
+std::size_t MeasuringWriter::runBeside (std::function<void()> job)
+{
+    std::size_t ticket = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        tasks.push_back ({ nullptr, std::move (job) });
+        ticket = ++posted;
+    }
+
+    changed.notify_all();
+    return ticket;
+}
+
+void MeasuringWriter::waitFor (std::size_t ticket)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    changed.wait (guard, [this, ticket]
+                  {
+                      return done >= ticket;
+                  });
 }
 
 bool MeasuringWriter::finish()
@@ -65,46 +92,56 @@ bool MeasuringWriter::finish()
     return ! failed;
 }
 
+bool MeasuringWriter::write (Chunk& chunk)
+{
+    bool ok = true;
+
+    // Block by block, as the pass hands them out: an encoder sees the same calls.
+    for (int start = 0; ok && start < chunk.numSamples; start += blockSize)
+    {
+        const auto length = std::min (blockSize, chunk.numSamples - start);
+        const juce::AudioBuffer<float> dry (chunk.dry.getArrayOfWritePointers(), chunk.dry.getNumChannels(), start, length);
+        const juce::AudioBuffer<float> wet (chunk.wet.getArrayOfWritePointers(), chunk.wet.getNumChannels(), start, length);
+        meter.add (dry, &wet, length);
+        ok = sink (wet, length);
+    }
+
+    return ok;
+}
+
 void MeasuringWriter::run()
 {
+    std::unique_lock<std::mutex> guard (lock);
+
     for (;;)
     {
-        Chunk* chunk = nullptr;
+        changed.wait (guard, [this]
+                      {
+                          return finishing || ! tasks.empty();
+                      });
 
-        {
-            std::unique_lock<std::mutex> guard (lock);
-            changed.wait (guard, [this]
-                          {
-                              return finishing || written < filled;
-                          });
+        if (tasks.empty())
+            return;
 
-            if (written == filled)
-                return;
-
-            chunk = &chunks[written % chunks.size()];
-        }
+        auto task = std::move (tasks.front());
+        tasks.pop_front();
+        const bool skip = failed; // after a failed write nothing more is written
+        guard.unlock();
 
         bool ok = true;
 
-        // Block by block, as the pass hands them out: an encoder sees the same calls.
-        for (int start = 0; ok && start < chunk->numSamples; start += blockSize)
-        {
-            const auto length = std::min (blockSize, chunk->numSamples - start);
-            const juce::AudioBuffer<float> dry (chunk->dry.getArrayOfWritePointers(), chunk->dry.getNumChannels(), start, length);
-            const juce::AudioBuffer<float> wet (chunk->wet.getArrayOfWritePointers(), chunk->wet.getNumChannels(), start, length);
-            meter.add (dry, &wet, length);
-            ok = sink (wet, length);
-        }
+        if (task.chunk == nullptr)
+            task.job();
+        else if (! skip)
+            ok = write (*task.chunk);
 
-        {
-            const std::lock_guard<std::mutex> guard (lock);
+        guard.lock();
+
+        if (task.chunk != nullptr)
             ++written;
-            failed = failed || ! ok;
-        }
 
+        failed = failed || ! ok;
+        ++done;
         changed.notify_all();
-
-        if (! ok)
-            return;
     }
 }

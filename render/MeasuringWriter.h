@@ -5,15 +5,18 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-/** The back half of a render pass on a thread of its own: the loudness of the
-    input and of the de-essed audio, and the writing of the latter. Measuring and
-    writing cost about half as much as reading and de-essing, and on a second core
-    they overlap them instead of following them.
+/** The second thread of a render pass: the loudness of the input and of the
+    de-essed audio, and the writing of the latter, and in turn with them whatever
+    else the pass runs beside the de-essing (reading the next chunk). Those cost
+    less than de-essing, and on a second core they overlap it instead of
+    following it; one thread for all of them keeps two cores from being shared
+    by three threads, each waiting for the others' turns.
 
     The caller fills chunks of several blocks and hands them over in order; the
     stage measures and writes each block of a chunk exactly as the caller would
@@ -34,11 +37,19 @@ public:
     ~MeasuringWriter();
 
     /** The next chunk to fill, waiting while all are still being written; nullptr
-        once the sink has failed. */
+        once the sink has failed. A caller may hold two at a time. */
     Chunk* nextChunk();
 
-    /** Hands the chunk from nextChunk() over, with its numSamples set. */
+    /** Hands the oldest chunk from nextChunk() not yet handed over, with its
+        numSamples set. */
     void submit();
+
+    /** Runs the job on this stage's thread, after what was handed over before it;
+        returns a ticket for waitFor(). What the job touches is its own until then. */
+    std::size_t runBeside (std::function<void()> job);
+
+    /** Waits until the job with the ticket is done (0: returns at once). */
+    void waitFor (std::size_t ticket);
 
     /** Waits until everything handed over is measured and written; false when
         the sink failed. */
@@ -53,10 +64,20 @@ private:
     R128Meter& meter;
     const Sink sink;
 
+    bool write (Chunk& chunk);
+
     std::vector<Chunk> chunks;
     std::mutex lock;
     std::condition_variable changed;
-    size_t filled = 0, written = 0; // chunks handed over, and done with, since the start
+    size_t taken = 0, filled = 0, written = 0; // chunks handed out, handed over, and done with, since the start
+    // In order: a chunk handed over (no job) or a job; tasks posted and done since the start.
+    struct Task
+    {
+        Chunk* chunk = nullptr;
+        std::function<void()> job;
+    };
+    std::deque<Task> tasks;
+    size_t posted = 0, done = 0;
     bool finishing = false, failed = false;
     std::thread worker;
 };

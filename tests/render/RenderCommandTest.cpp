@@ -49,6 +49,7 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
         int bits, channels;
         double sampleRate;
         bool speech;
+        double seconds = 1.5;
     };
 
     const Case cases[] {
@@ -60,6 +61,11 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
         { "stereo.flac", "flac", 24, 2, 192000.0, false },
         { "speech16.flac", "flac", 16, 1, 48000.0, true },
         { "stereo.ogg", "ogg", 32, 2, 48000.0, false },
+        // Mono in floating point, kept bit for bit: the renderer weighs the loudness
+        // ahead of the engine, on another thread. The second ends where a chunk of
+        // the renderer's ends.
+        { "speech-float.wav", "wav", 32, 1, 48000.0, true },
+        { "two-whole-chunks.wav", "wav", 32, 1, 48000.0, false, 2 * 32 * 480 / 48000.0 },
     };
 
     const Plain settings { { "amount", 0.8f }, { "voice", 0.0f }, { "speed", 2.0f }, { "mix", 0.9f }, { "input", 3.0f } };
@@ -69,7 +75,7 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto source = c.speech ? spokenPhrase().samples : voiceLike (c.channels, c.sampleRate, 1.5, 0.7f);
+        const auto source = c.speech ? spokenPhrase().samples : voiceLike (c.channels, c.sampleRate, c.seconds, 0.7f);
         const auto rate = c.speech ? 48000.0 : c.sampleRate;
         ASSERT_TRUE (writeAudio (file (c.name), c.type, source, rate, c.bits));
 
