@@ -122,3 +122,52 @@ TEST (MeasuringWriterTest, AFailingSinkStopsThePassAndIsReported)
     EXPECT_EQ (calls, 5);
     EXPECT_LT (handedOver, audio.getNumSamples() / 4);
 }
+
+// The pass reads its next chunk on the same thread, in turn with the writing:
+// a job runs after everything handed over before it, waitFor() returns once it
+// has, and jobs still run after the sink failed, so a pass waiting on one ends.
+TEST (MeasuringWriterTest, JobsRunInTurnWithTheWritingEvenAfterAFailure)
+{
+    for (const bool failing : { false, true })
+    {
+        SCOPED_TRACE (failing ? "failing sink" : "working sink");
+        R128Meter meter (1, 48000.0);
+        std::vector<std::string> events; // touched by the stage's thread only, read after finish()
+        int blocksWritten = 0;
+
+        MeasuringWriter writer (1, blockSize, 2, meter, [&] (const juce::AudioBuffer<float>&, int)
+                                {
+                                    events.push_back ("block " + std::to_string (++blocksWritten));
+                                    return ! failing;
+                                });
+
+        std::size_t lastTicket = 0;
+
+        for (int round = 0; round < 3; ++round)
+        {
+            auto* chunk = writer.nextChunk();
+
+            if (chunk != nullptr)
+            {
+                chunk->numSamples = blockSize;
+                chunk->dry.clear();
+                chunk->wet.clear();
+                writer.submit();
+            }
+
+            lastTicket = writer.runBeside ([&events, round]
+                                           {
+                                               events.push_back ("job " + std::to_string (round));
+                                           });
+            writer.waitFor (lastTicket);
+        }
+
+        writer.waitFor (0); // returns at once
+        EXPECT_EQ (writer.finish(), ! failing);
+
+        const std::vector<std::string> expected = failing ? std::vector<std::string> { "block 1", "job 0", "job 1", "job 2" }
+                                                          : std::vector<std::string> { "block 1", "job 0", "block 2", "job 1",
+                                                                                       "block 3", "job 2" };
+        EXPECT_EQ (events, expected);
+    }
+}
