@@ -9,6 +9,20 @@ namespace
 {
 constexpr float scaleTolerance = 0.001f;
 
+/** The picture resampled to the size, on a cleared image. The framework's
+    Image::rescaled leaves an opaque image's memory as it finds it, and its
+    resampling does not quite cover the last column: what the memory held showed
+    through there. */
+juce::Image resampled (const juce::Image& source, int width, int height)
+{
+    juce::Image result (source.getFormat(), width, height, true);
+    juce::Graphics g (result);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (source, juce::AffineTransform::scale ((float) width / (float) source.getWidth(),
+                                                                  (float) height / (float) source.getHeight()));
+    return result;
+}
+
 SceneArt::Scaled loadSprite (const juce::String& name, juce::Rectangle<float> area)
 {
     SceneArt::Scaled scaled;
@@ -90,8 +104,7 @@ const juce::Image& SceneArt::Scaled::imageFor (float scale)
         const auto width = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
         const auto height = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
 
-        cache = source.isValid() ? source.rescaled (width, height, juce::Graphics::highResamplingQuality)
-                                 : juce::Image();
+        cache = source.isValid() ? resampled (source, width, height) : juce::Image();
         cacheScale = scale;
     }
 

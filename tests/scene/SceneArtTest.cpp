@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace
 {
 
@@ -65,6 +67,38 @@ TEST (SceneArt, LoadsTheBackdropAndAllSpritesAtBothResolutions)
 
     EXPECT_FALSE (art.scene.image1x.hasAlphaChannel());
     EXPECT_TRUE (art.glow.image1x.hasAlphaChannel());
+}
+
+// Between the stored scales the art is resampled once. The copy must hold the
+// picture only: a pixel left as the memory was found would show whatever was
+// there (at the window's right edge, for some window shapes).
+TEST (SceneArt, ResampledCopiesHoldThePictureOnly)
+{
+    const SceneArt art;
+
+    // The heap gives the copies memory that malloc fills with a set byte, a
+    // different one each time.
+    mallopt (M_MMAP_THRESHOLD, 256 << 20);
+
+    const auto copyWithMemoryFilled = [&art] (int fill, float scale)
+    {
+        SceneArt::Scaled scaled { art.scene.image1x, art.scene.image2x, art.scene.area, {}, -1.0f };
+        mallopt (M_PERTURB, fill);
+        const auto copy = scaled.imageFor (scale).createCopy();
+        mallopt (M_PERTURB, 0);
+        return copy;
+    };
+
+    for (const float scale : { 0.75f, 1000.0f / 960.0f, 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const auto first = copyWithMemoryFilled (0x11, scale);
+        const auto second = copyWithMemoryFilled (0xee, scale);
+        ASSERT_EQ (first.getBounds(), second.getBounds());
+        EXPECT_EQ (maxDifference (first, second, second.getBounds()), 0);
+    }
+
+    mallopt (M_MMAP_THRESHOLD, 128 << 10);
 }
 
 TEST (SceneArt, ImagesComeFromTheSharedCacheAndUnknownNamesGiveNull)
