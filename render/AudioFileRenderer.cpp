@@ -19,10 +19,11 @@ namespace
 // Fewer, larger writes: the framework's default buffer makes a system call every 16 kB.
 constexpr size_t writeBuffer = 1 << 18;
 
-// Blocks handed between the threads at a time (a third of a second at 48 kHz):
-// each hand-over wakes a thread, which at a tenth of this cost a tenth of a
-// mono render's time.
-constexpr int blocksPerChunk = 128;
+// Frames handed between the threads at a time, in whole blocks (about 1.4 s at
+// 48 kHz; four chunks of two buffers each, 4 MB for stereo): each hand-over wakes
+// a thread, and at 8 blocks (80 ms) the hand-overs cost a tenth of a mono
+// render's time.
+constexpr int framesPerChunk = 1 << 16;
 
 // Reductions shallower than this count as "not cutting" in the mean.
 constexpr float activeReductionDb = -0.1f;
@@ -140,6 +141,12 @@ AudioFileRenderer::AudioFileRenderer (const RenderSettings& s, std::optional<Lou
 int AudioFileRenderer::blockSizeFor (double sampleRate)
 {
     return std::max (1, juce::roundToInt (sampleRate / 100.0));
+}
+
+int AudioFileRenderer::chunkLengthFor (double sampleRate)
+{
+    const auto blockSize = blockSizeFor (sampleRate);
+    return std::max (1, framesPerChunk / blockSize) * blockSize;
 }
 
 juce::int64 AudioFileRenderer::announcedFrames (const juce::File& input)
@@ -391,7 +398,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     // weighing the loudness the engine follows in it (the follower's filters, run
     // ahead of the engine), and measuring and writing (or spooling) the last one.
     std::optional<MeasuringWriter> back;
-    back.emplace (report.numChannels, blockSize, blocksPerChunk, meter,
+    back.emplace (report.numChannels, blockSize, chunkLengthFor (report.sampleRate) / blockSize, meter,
                   [&] (const juce::AudioBuffer<float>& wet, int length)
                   {
                       return spool ? spool->add (wet, length) : writer->writeFromAudioSampleBuffer (wet, 0, length);

@@ -60,6 +60,10 @@ public:
         statistics are taken over the same stretches at every sample rate. */
     static int blockSizeFor (double sampleRate);
 
+    /** The frames handed between the pass's two threads at a time: whole blocks,
+        about 64k frames. */
+    static int chunkLengthFor (double sampleRate);
+
     /** The frame count the file's header announces (for MP3 an estimate), when it
         holds audio the renderer can read; used to size the progress display. */
     static juce::int64 announcedFrames (const juce::File& input);

@@ -5,6 +5,7 @@
 #include "RenderTestSupport.h"
 
 #include "processor/PluginProcessor.h"
+#include "render/AudioFileRenderer.h"
 #include "session/PresetFile.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
         // ahead of the engine, on another thread. The second ends where a chunk of
         // the renderer's ends.
         { "speech-float.wav", "wav", 32, 1, 48000.0, true },
-        { "two-whole-chunks.wav", "wav", 32, 1, 48000.0, false, 2 * 32 * 480 / 48000.0 },
+        { "two-whole-chunks.wav", "wav", 32, 1, 48000.0, false, 2 * AudioFileRenderer::chunkLengthFor (48000.0) / 48000.0 },
     };
 
     const Plain settings { { "amount", 0.8f }, { "voice", 0.0f }, { "speed", 2.0f }, { "mix", 0.9f }, { "input", 3.0f } };
