@@ -85,9 +85,9 @@ struct CoreQuad
         // Silence brings every state value to exactly 0.
         const Lanes flushBelow = broadcast (quiet);
         const LaneMask quietFilter = absolute (stage1) < flushBelow;
-        stage1 = select (quietFilter, broadcast (0.0f), stage1);
-        stage2 = select (quietFilter, broadcast (0.0f), stage2);
-        envelope = select (absolute (envelope) < flushBelow, broadcast (0.0f), envelope);
+        stage1 = zeroWhere (quietFilter, stage1);
+        stage2 = zeroWhere (quietFilter, stage2);
+        envelope = zeroWhere (absolute (envelope) < flushBelow, envelope);
         return advanced;
     }
 

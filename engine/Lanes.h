@@ -56,6 +56,10 @@ inline Lanes shuffle (Lanes x) noexcept
 /** Lane by lane: mask ? a : b. */
 inline Lanes select (LaneMask mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }
 
+/** Lane by lane: mask ? +0 : x, the same bits as select(), in one operation where
+    select() may take a blend of two or three. */
+inline Lanes zeroWhere (LaneMask mask, Lanes x) noexcept { return std::bit_cast<Lanes> (~mask & std::bit_cast<LaneMask> (x)); }
+
 inline Lanes absolute (Lanes x) noexcept
 {
     constexpr LaneMask magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
@@ -71,8 +75,23 @@ inline Lanes minimum (Lanes a, Lanes b) noexcept { return select (b < a, b, a); 
 /** std::max as the standard library defines it: (a < b) ? b : a. */
 inline Lanes maximum (Lanes a, Lanes b) noexcept { return select (a < b, b, a); }
 
-/** True when any of the two channel lanes is set. */
-inline bool anyOfTwo (LaneMask mask) noexcept { return (mask[0] | mask[1]) != 0; }
+/** The sign bits of the lanes (lane k at bit k): one instruction, where reading
+    lanes one by one moves each into a general register. */
+inline int signBits (LaneMask mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps (reinterpret_cast<__m128i> (mask)));
+#else
+    return (mask[0] < 0 ? 1 : 0) | (mask[1] < 0 ? 2 : 0) | (mask[2] < 0 ? 4 : 0) | (mask[3] < 0 ? 8 : 0);
+#endif
+}
+
+/** True when the first `count` lanes (1 or 2) of a comparison's mask are all set. */
+inline bool allOfFirst (int count, LaneMask mask) noexcept
+{
+    const int wanted = (1 << count) - 1;
+    return (signBits (mask) & wanted) == wanted;
+}
 
 /** For a positive double limit, the smallest float f with x < f exactly when
     x < limit: lets a float be compared with a double constant without widening. */

@@ -33,21 +33,26 @@ public:
 
     void reset() noexcept { envelope = Lanes {}; }
 
+    /** Limits the first `channels` lanes (1 or 2). A one-channel caller's second
+        lane is followed all the same but never limited: its value is for nobody. */
+    template <int channels = 2>
     [[gnu::always_inline]] Lanes process (Lanes x) noexcept
     {
+        static_assert (channels == 1 || channels == 2);
+
         const Lanes level = absolute (x);
         const Lanes factor = select (level > envelope, attack, release);
         envelope = level + factor * (envelope - level);
 
-        const LaneMask over = (envelope < broadcast (threshold)) == 0;
+        const LaneMask under = envelope < broadcast (threshold);
 
-        if (! anyOfTwo (over)) [[likely]]
+        if (allOfFirst (channels, under)) [[likely]]
             return x;
 
         Lanes gain = broadcast (1.0f);
 
-        for (int lane = 0; lane < 2; ++lane)
-            if (over[lane])
+        for (int lane = 0; lane < channels; ++lane)
+            if (! under[lane])
                 gain[lane] = std::pow (envelope[lane] * thresholdInverse, exponent);
 
         return gain * x;

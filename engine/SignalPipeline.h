@@ -317,19 +317,15 @@ private:
         const Lanes z = dc.process (out);
         const float l = listens[i];
 
-        // Listening plays what was removed, not DC-blocked.
-        Lanes wet = dess::finiteOrZero (l <= 0.0f ? z : z + dess::broadcast (l) * ((x - out) - z));
-        wet = wet * dess::broadcast (outputGains[i]);
+        // Listening plays what was removed, not DC-blocked. The output gain is never
+        // negative, so making the product finite zeroes the same samples, with the
+        // same sign, as making each factor finite first.
+        const Lanes wet = (l <= 0.0f ? z : z + dess::broadcast (l) * ((x - out) - z)) * dess::broadcast (outputGains[i]);
 
         if constexpr (stereo)
-        {
             storeFrame (limitedFrames, j, limiter.process (dess::finiteOrZero (wet)));
-        }
         else
-        {
-            wet = dess::broadcast (wet[0]);
-            limitedFrames[j] = limiter.process (dess::finiteOrZero (wet))[0];
-        }
+            limitedFrames[j] = limiter.template process<1> (dess::finiteOrZero (wet))[0];
     }
 
     /** Stage 5 for one pair of frames: ceiling, bypass cross-fade, output, meters. */
