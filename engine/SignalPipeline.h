@@ -27,9 +27,11 @@
     5. deliver: the ceiling, the bypass cross-fade, the output and the meters, two
        frames at a time.
 
-    A run is limited and delivered while the next one is followed, in the same
-    loop: the two recurrences are independent, and side by side each hides the
-    other's latency. So a run leaves one run late, and the last after the loop.
+    A run is limited while the next one is followed, in the same loop: the two
+    recurrences are independent, and side by side each hides the other's latency.
+    It is delivered once that next run is settled and mixed, so that the limited
+    frames have left the store queue before they are read back four at a time. So
+    a run leaves one run late, and the last after the loop.
     Each recurrence still sees its frames in order, so every value is the one a
     frame-by-frame loop computes, and a run's frames stay in the first level of
     cache between its stages. (Settling and mixing the run before inside the same
@@ -92,12 +94,18 @@ public:
 
             settleAndMix (*followed);
 
+            // Delivered only now: the limited frames were stored one by one and are
+            // read four at a time, which the processor cannot forward from stores
+            // still in flight.
+            deliver (*limited, limitedFrames);
+
             // The run goes on to be limited while the next one is followed.
             std::swap (followed, limited);
             start += limited->length;
         }
 
         finishLimiting (*limited, 0, limitedFrames);
+        deliver (*limited, limitedFrames);
 
         // The cores report the thresholds and gains of their last step.
         if (const int last = limited->length - 1; last >= 0)
@@ -389,7 +397,7 @@ private:
 
     //==============================================================================
     /** Follows a run frame by frame, and beside it limits the run before, up to
-        that run's last frame; then finishes and delivers that run. */
+        that run's last frame; then finishes limiting that run. */
     [[gnu::always_inline]] void followBeside (Run& followed, const Run& limited, float* limitedFrames) noexcept
     {
         auto weighting = engine.follower.begin();
@@ -412,7 +420,7 @@ private:
             engine.follower.end (weighting, followed.length);
     }
 
-    /** Limits a run from the frame on and delivers it. */
+    /** Limits a run from the frame on. */
     [[gnu::always_inline]] void finishLimiting (const Run& run, int from, float* limitedFrames) noexcept
     {
         const int last = run.length - 1;
@@ -429,14 +437,18 @@ private:
             dc.snapToZero();
 
         limit (run, last, limitedFrames);
+    }
 
+    /** Stage 5 for a limited run. */
+    [[gnu::always_inline]] void deliver (const Run& run, float* limitedFrames) noexcept
+    {
         if constexpr (stereo)
         {
             // The silent frame of an odd run's last pair.
             storeFrame (limitedFrames, run.length, Lanes {});
 
             for (int j = 0; j < run.length; j += 2)
-                deliverPair (run, j, j < last, limitedFrames);
+                deliverPair (run, j, j < run.length - 1, limitedFrames);
         }
         else
         {

@@ -7,7 +7,8 @@
 #
 # Environment: BUILD (default build-fuzz), RUNS (executions per target, default
 # 10000000), SECONDS_EACH (a time limit per target, default none), MAX_LEN
-# (default 4096), OUT (default $BUILD/fuzz-runs). Every target's log, grown
+# (default 4096), TIMEOUT (seconds an input may take, default 10), OUT (default
+# $BUILD/fuzz-runs). Every target's log, grown
 # corpus and any crash-*, leak-* or timeout-* input stay in $OUT/<target>; a
 # summary line per target is printed at the end and kept in $OUT/summary.txt.
 set -uo pipefail
@@ -17,7 +18,15 @@ build=${BUILD:-build-fuzz}
 runs=${RUNS:-10000000}
 seconds=${SECONDS_EACH:-0}
 max_len=${MAX_LEN:-4096}
+timeout=${TIMEOUT:-10}
 out=${OUT:-$build/fuzz-runs}
+
+# The preset and settings targets write a file on every execution, and the
+# framework syncs each one to disk: on a memory-backed folder that costs nothing,
+# and the run goes about four times as fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 # Target name, then its corpus and dictionary name.
 declare -A corpus_of=([State]=state [Manifest]=manifest [PresetFile]=preset
@@ -47,7 +56,7 @@ for target in "${targets[@]}"; do
 
     binary=$(realpath "$binary")
     (cd "$dir" && "$binary" -runs="$runs" -max_total_time="$seconds" -max_len="$max_len" \
-        -timeout=10 -print_final_stats=1 -dict="$root/tests/fuzz/$name.dict" corpus) > "$dir/log.txt" 2>&1
+        -timeout="$timeout" -print_final_stats=1 -dict="$root/tests/fuzz/$name.dict" corpus) > "$dir/log.txt" 2>&1
     status=$?
 
     after=$(ls "$dir/corpus" | wc -l)
