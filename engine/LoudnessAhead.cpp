@@ -1,9 +1,6 @@
 #include "engine/LoudnessAhead.h"
 #include "engine/DeEsserEngine.h"
 
-#include <algorithm>
-#include <cmath>
-
 LoudnessAhead::LoudnessAhead (double sampleRate, float inputDb)
     : inputGain (DeEsserEngine::gainOf (inputDb))
 {
@@ -12,15 +9,10 @@ LoudnessAhead::LoudnessAhead (double sampleRate, float inputDb)
 
 void LoudnessAhead::follow (const float* left, const float* right, int numSamples, std::vector<Reading>& readings)
 {
+    // The engine follows under the audio thread's denormal guard; so does this.
+    const juce::ScopedNoDenormals noDenormals;
     constexpr int block = dess::LevelFollower::blockLength;
     float gainedLeft[block], gainedRight[block];
-
-    // What the engine's first stage hands its follower: the input made finite,
-    // then gained.
-    const auto gained = [this] (float x)
-    {
-        return (std::isfinite (x) ? x : 0.0f) * inputGain;
-    };
 
     for (int start = 0; start < numSamples;)
     {
@@ -39,4 +31,20 @@ void LoudnessAhead::follow (const float* left, const float* right, int numSample
 
         start += length;
     }
+}
+
+void LoudnessAhead::Beside::end (const dess::LevelFollower::Run& run, int taken)
+{
+    jassert (taken <= stretch());
+
+    if (ahead.follower.end (run, taken))
+        readings.push_back (ahead.follower.reading());
+
+    position += taken;
+}
+
+void LoudnessAhead::Beside::finish()
+{
+    ahead.follow (left + position, right + position, numSamples - position, readings);
+    position = numSamples;
 }

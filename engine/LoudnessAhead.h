@@ -2,6 +2,8 @@
 
 #include "engine/LevelFollower.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 /** The engine's loudness follower, run ahead of the engine on samples it has yet
@@ -34,7 +36,54 @@ public:
     /** The input gain the samples were weighed after. */
     float getInputGain() const noexcept { return inputGain; }
 
+    /** follow(), a frame at a time, for a caller that runs another chain of
+        dependent steps in the same loop, so that each hides the other's latency.
+        The frames go in stretches of at most stretch(): begin() one, weigh frame(0)
+        to frame(length - 1) with its run's addWeighted(), and end() it; finish()
+        then follows whatever is left on its own. The readings are those follow()
+        leaves, bit for bit. */
+    class Beside
+    {
+    public:
+        Beside (LoudnessAhead& follower, const float* leftToWeigh, const float* rightToWeigh, int length,
+                std::vector<Reading>& readingsToAppendTo) noexcept
+            : ahead (follower), left (leftToWeigh), right (rightToWeigh), numSamples (length), readings (readingsToAppendTo)
+        {
+        }
+
+        /** Frames the next stretch may take: to the end of the follower's block or
+            of the samples; 0 once all are taken. */
+        int stretch() const noexcept { return std::min (numSamples - position, ahead.follower.samplesToBlockEnd()); }
+
+        dess::LevelFollower::Run begin() const noexcept { return ahead.follower.begin(); }
+
+        /** The stretch's kth frame, as the engine's follower would be given it. */
+        [[gnu::always_inline]] dess::Lanes frame (int k) const noexcept
+        {
+            const float l = ahead.gained (left[position + k]);
+            return dess::lanes (l, right == left ? l : ahead.gained (right[position + k]));
+        }
+
+        /** Keeps the run's state after it took the stretch's first `taken` frames. */
+        void end (const dess::LevelFollower::Run& run, int taken);
+
+        /** Follows the frames no stretch took. */
+        void finish();
+
+    private:
+        LoudnessAhead& ahead;
+        const float* const left;
+        const float* const right;
+        const int numSamples;
+        std::vector<Reading>& readings;
+        int position = 0;
+    };
+
 private:
+    /** What the engine's first stage hands its follower: the input made finite,
+        then gained. */
+    [[gnu::always_inline]] float gained (float x) const noexcept { return (std::isfinite (x) ? x : 0.0f) * inputGain; }
+
     dess::LevelFollower follower;
     float inputGain = 1.0f;
 };

@@ -396,9 +396,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     // De-essing here; on a second thread, in turn, reading the next chunk and
     // weighing the loudness the engine follows in it (the follower's filters, run
-    // ahead of the engine), and measuring and writing (or spooling) the last one.
+    // ahead of the engine) beside measuring the loudness of the chunk before the
+    // current one, and writing (or spooling) the chunk before.
     std::optional<MeasuringWriter> back;
-    back.emplace (report.numChannels, blockSize, chunkLengthFor (report.sampleRate) / blockSize, meter,
+    back.emplace (report.numChannels, blockSize, chunkLengthFor (report.sampleRate) / blockSize, nullptr,
                   [&] (const juce::AudioBuffer<float>& wet, int length)
                   {
                       return spool ? spool->add (wet, length) : writer->writeFromAudioSampleBuffer (wet, 0, length);
@@ -413,8 +414,11 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     bool more = true;
 
     // Runs beside the de-essing: a chunk's input, block by block as the source
-    // gives it, made finite, and its loudness weighed.
-    const auto readAndWeigh = [&] (MeasuringWriter::Chunk& chunk, std::vector<LoudnessAhead::Reading>& weighed)
+    // gives it, made finite, and its loudness weighed, in the same loop as the
+    // loudness of an earlier chunk is measured. Both are filters whose every frame
+    // waits on the one before; side by side each hides the other's latency.
+    const auto readAndWeigh = [&] (MeasuringWriter::Chunk& chunk, std::vector<LoudnessAhead::Reading>& weighed,
+                                   const MeasuringWriter::Chunk* toMeasure)
     {
         chunk.numSamples = 0;
 
@@ -443,7 +447,13 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         }
 
         weighed.clear();
-        loudnessAhead.follow (chunk.dry.getReadPointer (0), chunk.dry.getReadPointer (report.numChannels - 1), chunk.numSamples, weighed);
+        LoudnessAhead::Beside follower (loudnessAhead, chunk.dry.getReadPointer (0), chunk.dry.getReadPointer (report.numChannels - 1),
+                                        chunk.numSamples, weighed);
+
+        if (toMeasure != nullptr)
+            meter.add (toMeasure->dry, &toMeasure->wet, toMeasure->numSamples, &follower);
+
+        follower.finish();
     };
 
     // A chunk de-essed, block by block as it was read.
@@ -479,26 +489,41 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     auto* current = back->nextChunk();
 
     if (current != nullptr)
-        readAndWeigh (*current, readings[0]);
+        readAndWeigh (*current, readings[0], nullptr);
+
+    // The chunk de-essed before the current one is measured while the next is
+    // read. Its buffers stay put until then: the writer hands them out again only
+    // for the chunk after that next one, which this loop asks for once that
+    // reading is done.
+    const MeasuringWriter::Chunk* previous = nullptr;
 
     for (int which = 0; current != nullptr && current->numSamples > 0; which = 1 - which)
     {
         auto* next = more ? back->nextChunk() : nullptr;
 
-        const auto read = next == nullptr ? 0 : back->runBeside ([&, next, which]
+        const auto read = next == nullptr ? 0 : back->runBeside ([&, next, which, previous]
                                                                  {
-                                                                     readAndWeigh (*next, readings[1 - which]);
+                                                                     readAndWeigh (*next, readings[1 - which], previous);
                                                                  });
+
+        if (next == nullptr && previous != nullptr)
+            meter.add (previous->dry, &previous->wet, previous->numSamples);
 
         deEss (*current, readings[which]);
         back->submit();
         back->waitFor (read);
+        previous = current;
         current = next;
     }
 
     processor.engine.stopTakingLoudnessAhead(); // the readings go now
 
     const auto passWritten = back->finish();
+
+    // The last chunk de-essed, once the writer is done with every chunk.
+    if (previous != nullptr)
+        meter.add (previous->dry, &previous->wet, previous->numSamples);
+
     back.reset();
 
     if (! passWritten)

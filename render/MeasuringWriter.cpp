@@ -9,7 +9,7 @@ constexpr size_t chunksInFlight = 4;
 
 } // namespace
 
-MeasuringWriter::MeasuringWriter (int numChannels, int size, int perChunk, R128Meter& m, Sink s)
+MeasuringWriter::MeasuringWriter (int numChannels, int size, int perChunk, R128Meter* m, Sink s)
     : blockSize (size), blocksPerChunk (perChunk), meter (m), sink (std::move (s))
 {
     chunks.resize (chunksInFlight);
@@ -102,7 +102,9 @@ bool MeasuringWriter::write (Chunk& chunk)
         const auto length = std::min (blockSize, chunk.numSamples - start);
         const juce::AudioBuffer<float> dry (chunk.dry.getArrayOfWritePointers(), chunk.dry.getNumChannels(), start, length);
         const juce::AudioBuffer<float> wet (chunk.wet.getArrayOfWritePointers(), chunk.wet.getNumChannels(), start, length);
-        meter.add (dry, &wet, length);
+        if (meter != nullptr)
+            meter->add (dry, &wet, length);
+
         ok = sink (wet, length);
     }
 

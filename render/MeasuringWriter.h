@@ -33,7 +33,9 @@ public:
         int numSamples = 0;
     };
 
-    MeasuringWriter (int numChannels, int blockSize, int blocksPerChunk, R128Meter& meter, Sink sink);
+    /** Without a meter, the caller measures the chunks itself (in a job beside,
+        say, while it holds them). */
+    MeasuringWriter (int numChannels, int blockSize, int blocksPerChunk, R128Meter* meter, Sink sink);
     ~MeasuringWriter();
 
     /** The next chunk to fill, waiting while all are still being written; nullptr
@@ -61,7 +63,7 @@ private:
     void run();
 
     const int blockSize, blocksPerChunk;
-    R128Meter& meter;
+    R128Meter* const meter;
     const Sink sink;
 
     bool write (Chunk& chunk);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -60,16 +61,24 @@ R128Meter::Filter filterFor (double sampleRate)
 // The loop over a stretch of frames, compiled for the baseline instruction set
 // and for AVX, whose 256-bit registers hold all four lanes at once. The same
 // operations in the same order, and no fused multiply-add: the same bits.
-template <bool stereo>
+template <bool stereo, bool withFollower = false>
 __attribute__ ((always_inline)) inline void weighRun (R128Meter::Filter& filter, Quad& sum, Quad& peak,
-                                                      const float* const* channels, int length)
+                                                      const float* const* channels, int length,
+                                                      LoudnessAhead::Beside* beside = nullptr)
 {
     auto f = filter;
     auto s = sum;
     auto p = peak; // squared: a float's square is exact in double
+    std::optional<dess::LevelFollower::Run> follower;
+
+    if constexpr (withFollower)
+        follower.emplace (beside->begin());
 
     for (int i = 0; i < length; ++i)
     {
+        if constexpr (withFollower)
+            follower->addWeighted (beside->frame (i));
+
         // A mono stream runs in its left lane only; the right one stays silent.
         const Quad x { channels[0][i], stereo ? channels[1][i] : 0.0, channels[2][i], stereo ? channels[3][i] : 0.0 };
 
@@ -92,6 +101,9 @@ __attribute__ ((always_inline)) inline void weighRun (R128Meter::Filter& filter,
     filter = f;
     sum = s;
     peak = p;
+
+    if constexpr (withFollower)
+        beside->end (*follower, length);
 }
 
 void weighBaseline (R128Meter::Filter& filter, Quad& sum, Quad& peak, const float* const* channels, int length, bool stereo)
@@ -107,6 +119,22 @@ __attribute__ ((target ("avx"))) void weighAvx (R128Meter::Filter& filter, Quad&
 
 const auto weigh = __builtin_cpu_supports ("avx") ? weighAvx : weighBaseline;
 
+void weighBesideBaseline (R128Meter::Filter& filter, Quad& sum, Quad& peak, const float* const* channels, int length, bool stereo,
+                          LoudnessAhead::Beside* beside)
+{
+    stereo ? weighRun<true, true> (filter, sum, peak, channels, length, beside)
+           : weighRun<false, true> (filter, sum, peak, channels, length, beside);
+}
+
+__attribute__ ((target ("avx"))) void weighBesideAvx (R128Meter::Filter& filter, Quad& sum, Quad& peak, const float* const* channels,
+                                                      int length, bool stereo, LoudnessAhead::Beside* beside)
+{
+    stereo ? weighRun<true, true> (filter, sum, peak, channels, length, beside)
+           : weighRun<false, true> (filter, sum, peak, channels, length, beside);
+}
+
+const auto weighBeside = __builtin_cpu_supports ("avx") ? weighBesideAvx : weighBesideBaseline;
+
 } // namespace
 
 R128Meter::R128Meter (int channels, double sampleRate)
@@ -116,7 +144,8 @@ R128Meter::R128Meter (int channels, double sampleRate)
 {
 }
 
-void R128Meter::add (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>* second, int numSamples)
+void R128Meter::add (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>* second, int numSamples,
+                     LoudnessAhead::Beside* beside)
 {
     // A silent stretch leaves the filters' state decaying towards the smallest
     // numbers, which are slow to compute with and add nothing to the sums.
@@ -127,11 +156,21 @@ void R128Meter::add (const juce::AudioBuffer<float>& first, const juce::AudioBuf
     for (int start = 0; start < numSamples;)
     {
         // Up to the end of the block or of the current 100 ms segment.
-        const auto length = std::min (numSamples - start, segmentLength - segmentFill);
+        // And, with a follower beside, up to the end of its block or its frames.
+        const auto followed = beside != nullptr ? beside->stretch() : 0;
+        auto length = std::min (numSamples - start, segmentLength - segmentFill);
         const float* channels[] { streams[0]->getReadPointer (0, start), streams[0]->getReadPointer (stereo ? 1 : 0, start),
                                   streams[1]->getReadPointer (0, start), streams[1]->getReadPointer (stereo ? 1 : 0, start) };
 
-        weigh (filter, segmentSum, squaredPeaks, channels, length, stereo);
+        if (followed > 0)
+        {
+            length = std::min (length, followed);
+            weighBeside (filter, segmentSum, squaredPeaks, channels, length, stereo, beside);
+        }
+        else
+        {
+            weigh (filter, segmentSum, squaredPeaks, channels, length, stereo);
+        }
         segmentFill += length;
         start += length;
 

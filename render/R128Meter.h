@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LoudnessAhead.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -20,8 +22,12 @@ class R128Meter
 public:
     R128Meter (int numChannels, double sampleRate);
 
-    /** The next frames of the first stream and, when given, of the second. */
-    void add (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>* second, int numSamples);
+    /** The next frames of the first stream and, when given, of the second; with
+        `beside`, the engine's loudness follower weighs its own frames in the same
+        loop, as far as these go (the two filter chains, each waiting on its last
+        frame, then overlap), and leaves the rest to its finish(). */
+    void add (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>* second, int numSamples,
+              LoudnessAhead::Beside* beside = nullptr);
 
     /** Minus infinity for silence or a stream shorter than one 400 ms block. */
     double integratedLufs (int stream = 0) const;

@@ -74,7 +74,7 @@ TEST (MeasuringWriterTest, WritesAndMeasuresEveryBlockInOrderAsThePassWould)
         int writtenFrames = 0;
 
         {
-            MeasuringWriter writer (channels, blockSize, 3, threaded,
+            MeasuringWriter writer (channels, blockSize, 3, &threaded,
                                     [&] (const juce::AudioBuffer<float>& block, int length)
                                     {
                                         for (int channel = 0; channel < channels; ++channel)
@@ -110,7 +110,7 @@ TEST (MeasuringWriterTest, AFailingSinkStopsThePassAndIsReported)
     R128Meter meter (2, 48000.0);
     int calls = 0;
 
-    MeasuringWriter writer (2, blockSize, 2, meter, [&] (const juce::AudioBuffer<float>&, int)
+    MeasuringWriter writer (2, blockSize, 2, &meter, [&] (const juce::AudioBuffer<float>&, int)
                             {
                                 return ++calls < 5;
                             });
@@ -135,7 +135,7 @@ TEST (MeasuringWriterTest, JobsRunInTurnWithTheWritingEvenAfterAFailure)
         std::vector<std::string> events; // touched by the stage's thread only, read after finish()
         int blocksWritten = 0;
 
-        MeasuringWriter writer (1, blockSize, 2, meter, [&] (const juce::AudioBuffer<float>&, int)
+        MeasuringWriter writer (1, blockSize, 2, &meter, [&] (const juce::AudioBuffer<float>&, int)
                                 {
                                     events.push_back ("block " + std::to_string (++blocksWritten));
                                     return ! failing;

@@ -6,6 +6,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileRenderer.h"
+#include "render/R128Meter.h"
 #include "session/PresetFile.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,57 @@ TEST_F (RenderCommandTest, OutputIsTheProcessorDrivenDirectlyInEveryFormat)
     }
 
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.partial*").size(), 0);
+}
+
+// The renderer measures each chunk of a file on its second thread while it reads
+// a later one, and the last ones after the loop: the report's loudness and peaks
+// are those of the whole input and output measured in one go. Every chunk has a
+// level of its own, so that one measured twice or left out shows.
+TEST_F (RenderCommandTest, ReportMeasuresEveryChunkOnceAndInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        double sampleRate;
+        double chunks; // the file's length in the renderer's chunks
+    };
+
+    const Case cases[] {
+        { "three chunks and a part, mono", 1, 48000.0, 3.4 },
+        { "two whole chunks, stereo", 2, 44100.0, 2.0 },
+        { "part of one chunk", 2, 48000.0, 0.6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int chunk = AudioFileRenderer::chunkLengthFor (c.sampleRate);
+        const int frames = juce::roundToInt (c.chunks * chunk);
+        auto source = voiceLike (c.channels, c.sampleRate, frames / c.sampleRate + 0.01, 0.9f);
+        source.setSize (c.channels, frames, true);
+        const float levels[] { 0.1f, 0.6f, 0.25f, 0.9f };
+
+        for (int start = 0, k = 0; start < frames; start += chunk, ++k)
+            source.applyGain (start, std::min (chunk, frames - start), levels[k % 4]);
+
+        const auto output = file ("out.wav");
+        output.deleteFile();
+        ASSERT_TRUE (writeAudio (file ("in.wav"), "wav", source, c.sampleRate, 32));
+        const auto run = render ({ "in.wav", "-o", "out.wav", "--json", "--quiet" });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        const auto report = juce::JSON::parse (run.out)["files"][0];
+
+        const auto rendered = readAudio (output).samples;
+        ASSERT_EQ (rendered.getNumSamples(), frames);
+        R128Meter whole (c.channels, c.sampleRate);
+        whole.add (source, &rendered, frames);
+
+        EXPECT_NEAR (static_cast<double> (report["inputLufs"]), whole.integratedLufs (0), 1.0e-9);
+        EXPECT_NEAR (static_cast<double> (report["outputLufs"]), whole.integratedLufs (1), 1.0e-9);
+        EXPECT_NEAR (static_cast<double> (report["inputPeakDbfs"]), 20.0 * std::log10 (whole.peak (0)), 1.0e-6);
+        EXPECT_NEAR (static_cast<double> (report["outputPeakDbfs"]), 20.0 * std::log10 (whole.peak (1)), 1.0e-6);
+    }
 }
 
 // The same settings given three ways render the same file: a preset file saved by
