@@ -32,8 +32,8 @@ class EditorUi::Frame : public juce::Component,
 {
 public:
     Frame (EditorUi& ownerToUse, juce::AudioProcessorEditor& editorToShow)
-        : owner (ownerToUse),
-          editor (editorToShow)
+        : editor (editorToShow),
+          owner (ownerToUse)
     {
         setOpaque (true);
         setSize (editor.getWidth(), editor.getHeight());
