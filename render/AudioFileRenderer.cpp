@@ -10,6 +10,7 @@
 #include "render/WavPipeOutput.h"
 
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <unistd.h>
 
@@ -406,7 +407,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                   });
 
     LoudnessAhead loudnessAhead (report.sampleRate, processor.readSettings().inputDb);
-    std::vector<LoudnessAhead::Reading> readings[2];
+    std::vector<LoudnessAhead::Reading> readings[3]; // of the chunk de-essed, the next, and the one after
 
     for (auto& list : readings)
         list.reserve (static_cast<size_t> (back->chunkCapacity() / dess::LevelFollower::blockLength + 1));
@@ -486,43 +487,81 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     };
 
     // The first (with a loudness target, only) pass: read, de-ess, measure.
+    //
+    // The second thread reads two chunks ahead of the one de-essed, so that one
+    // chunk that takes it longer than usual (a slow write, say) does not hold the
+    // de-essing up. Each reading job also measures the oldest chunk de-essed and
+    // not yet measured, and after the last job this thread measures the rest, so
+    // the chunks are measured in order. A job posted while chunk k is de-essed
+    // measures chunk k - 1 at the latest; its buffers are handed out again for
+    // chunk k - 1 + MeasuringWriter::chunksInFlight, asked for once every job up to
+    // that of chunk k + 2 is done.
+    static_assert (MeasuringWriter::chunksInFlight >= 5);
+    std::deque<const MeasuringWriter::Chunk*> unmeasured;
+
+    struct Reading
+    {
+        MeasuringWriter::Chunk* chunk;
+        std::size_t ticket;
+    };
+
+    std::deque<Reading> readsAhead;
+
+    // Whether the input goes on is known only to the jobs, so a chunk is always
+    // read ahead: past the end it stays empty.
+    const auto readAhead = [&] (int index)
+    {
+        auto* chunk = back->nextChunk();
+
+        if (chunk == nullptr)
+            return; // the writing failed
+
+        const MeasuringWriter::Chunk* toMeasure = nullptr;
+
+        if (! unmeasured.empty())
+        {
+            toMeasure = unmeasured.front();
+            unmeasured.pop_front();
+        }
+
+        auto& weighed = readings[index % 3];
+        readsAhead.push_back ({ chunk, back->runBeside ([&, chunk, toMeasure]
+                                                        {
+                                                            readAndWeigh (*chunk, weighed, toMeasure);
+                                                        }) });
+    };
+
     auto* current = back->nextChunk();
 
     if (current != nullptr)
-        readAndWeigh (*current, readings[0], nullptr);
-
-    // The chunk de-essed before the current one is measured while the next is
-    // read. Its buffers stay put until then: the writer hands them out again only
-    // for the chunk after that next one, which this loop asks for once that
-    // reading is done.
-    const MeasuringWriter::Chunk* previous = nullptr;
-
-    for (int which = 0; current != nullptr && current->numSamples > 0; which = 1 - which)
     {
-        auto* next = more ? back->nextChunk() : nullptr;
+        readAndWeigh (*current, readings[0], nullptr);
+        readAhead (1);
+    }
 
-        const auto read = next == nullptr ? 0 : back->runBeside ([&, next, which, previous]
-                                                                 {
-                                                                     readAndWeigh (*next, readings[1 - which], previous);
-                                                                 });
-
-        if (next == nullptr && previous != nullptr)
-            meter.add (previous->dry, &previous->wet, previous->numSamples);
-
-        deEss (*current, readings[which]);
+    for (int index = 0; current != nullptr && current->numSamples > 0; ++index)
+    {
+        readAhead (index + 2);
+        deEss (*current, readings[index % 3]);
         back->submit();
-        back->waitFor (read);
-        previous = current;
-        current = next;
+        unmeasured.push_back (current);
+        current = nullptr;
+
+        if (! readsAhead.empty())
+        {
+            back->waitFor (readsAhead.front().ticket);
+            current = readsAhead.front().chunk;
+            readsAhead.pop_front();
+        }
     }
 
     processor.engine.stopTakingLoudnessAhead(); // the readings go now
 
     const auto passWritten = back->finish();
 
-    // The last chunk de-essed, once the writer is done with every chunk.
-    if (previous != nullptr)
-        meter.add (previous->dry, &previous->wet, previous->numSamples);
+    // What no job measured, once the writer is done with every chunk.
+    for (const auto* chunk : unmeasured)
+        meter.add (chunk->dry, &chunk->wet, chunk->numSamples);
 
     back.reset();
 

@@ -1,14 +1,5 @@
 #include "render/MeasuringWriter.h"
 
-namespace
-{
-
-// The caller holds up to two chunks (one de-essed while the next is weighed for
-// its loudness); two more keep this stage busy and absorb an uneven write.
-constexpr size_t chunksInFlight = 4;
-
-} // namespace
-
 MeasuringWriter::MeasuringWriter (int numChannels, int size, int perChunk, R128Meter* m, Sink s)
     : blockSize (size), blocksPerChunk (perChunk), meter (m), sink (std::move (s))
 {

@@ -39,7 +39,8 @@ public:
     ~MeasuringWriter();
 
     /** The next chunk to fill, waiting while all are still being written; nullptr
-        once the sink has failed. A caller may hold two at a time. */
+        once the sink has failed. A caller may hold several at a time (see
+        chunksInFlight). */
     Chunk* nextChunk();
 
     /** Hands the oldest chunk from nextChunk() not yet handed over, with its
@@ -58,6 +59,10 @@ public:
     bool finish();
 
     int chunkCapacity() const noexcept { return blockSize * blocksPerChunk; }
+
+    /** Chunks handed out and not yet written, at most: the caller's (the one it
+        fills, and others it reads ahead) and those this stage is writing. */
+    static constexpr std::size_t chunksInFlight = 6;
 
 private:
     void run();
