@@ -20,6 +20,7 @@
 #include "kit/RoomKnob.h"
 #include "scene/SceneArt.h"
 #include "tools/review/ReviewPng.h"
+#include "tools/review/ReviewWindowing.h"
 
 #include <cmath>
 #include <iostream>
@@ -479,13 +480,12 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String ("kit-sheet"));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+    const auto output = reviewFolder (argc, argv, "kit-sheet");
+
+    if (! output)
         return 1;
-    }
+
+    const auto folder = *output;
 
     const auto fonts = veduv::Fonts::fromEmbeddedResources();
     SceneArt art;

@@ -10,6 +10,7 @@
 #include "scene/LogoView.h"
 #include "scene/SceneArt.h"
 #include "tools/review/ReviewPng.h"
+#include "tools/review/ReviewWindowing.h"
 
 #include <iostream>
 
@@ -90,13 +91,12 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File folder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String ("motion-render"));
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+    const auto output = reviewFolder (argc, argv, "motion-render");
+
+    if (! output)
         return 1;
-    }
+
+    const auto folder = *output;
 
     const auto fonts = veduv::Fonts::fromEmbeddedResources();
     SceneArt art;

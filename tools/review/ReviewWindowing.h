@@ -9,11 +9,28 @@
 #include <optional>
 
 /** The output folder named on the command line (or the default), created if
-    missing; none, with a message, when it cannot be made. */
+    missing; none, with a message, when it cannot be made or the arguments are not
+    one folder. `--help` prints how to call the tool and ends it. */
 inline std::optional<juce::File> reviewFolder (int argc, char** argv, const char* defaultName)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory()
-                            .getChildFile (argc > 1 ? juce::String (argv[1]) : juce::String (defaultName));
+    const auto tool = juce::File (juce::String (argv[0])).getFileName();
+    const auto argument = argc > 1 ? juce::String (argv[1]) : juce::String();
+
+    if (argument == "--help" || argument == "-h")
+    {
+        std::cout << "usage: " << tool << " [OUTPUT-FOLDER]\n"
+                  << "Writes its review pictures into OUTPUT-FOLDER (default: " << defaultName
+                  << " in the working folder), which it makes if missing.\n";
+        std::exit (0);
+    }
+
+    if (argc > 2 || argument.startsWithChar ('-'))
+    {
+        std::cerr << tool << ": takes one output folder and no options (see --help)\n";
+        return std::nullopt;
+    }
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argument.isNotEmpty() ? argument : juce::String (defaultName));
 
     if (! folder.createDirectory())
     {
