@@ -84,10 +84,10 @@ struct CoreQuad
 
         // Silence brings every state value to exactly 0.
         const Lanes flushBelow = broadcast (quiet);
-        const LaneMask quietFilter = absolute (stage1) < flushBelow;
-        stage1 = zeroWhere (quietFilter, stage1);
-        stage2 = zeroWhere (quietFilter, stage2);
-        envelope = zeroWhere (absolute (envelope) < flushBelow, envelope);
+        const Lanes filterHeard = notLess (absolute (stage1), flushBelow);
+        stage1 = keepWhere (filterHeard, stage1);
+        stage2 = keepWhere (filterHeard, stage2);
+        envelope = keepWhere (notLess (absolute (envelope), flushBelow), envelope);
         return advanced;
     }
 

@@ -56,9 +56,27 @@ inline Lanes shuffle (Lanes x) noexcept
 /** Lane by lane: mask ? a : b. */
 inline Lanes select (LaneMask mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }
 
-/** Lane by lane: mask ? +0 : x, the same bits as select(), in one operation where
-    select() may take a blend of two or three. */
-inline Lanes zeroWhere (LaneMask mask, Lanes x) noexcept { return std::bit_cast<Lanes> (~mask & std::bit_cast<LaneMask> (x)); }
+/** Lane by lane, a mask of all bits where a < b does not hold (a NaN included):
+    the comparison itself, where the compiler would otherwise compare and then
+    blend. */
+inline Lanes notLess (Lanes a, Lanes b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cmpnlt_ps (a, b);
+#else
+    return std::bit_cast<Lanes> (~(a < b));
+#endif
+}
+
+/** Lane by lane: x where the mask is set, +0 elsewhere (one and). */
+inline Lanes keepWhere (Lanes mask, Lanes x) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_and_ps (mask, x);
+#else
+    return std::bit_cast<Lanes> (std::bit_cast<LaneMask> (mask) & std::bit_cast<LaneMask> (x));
+#endif
+}
 
 inline Lanes absolute (Lanes x) noexcept
 {
