@@ -437,12 +437,8 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             if (floatingPoint)
                 report.nonFiniteSamples += replaceNonFinite (block, length);
 
-            // The de-essing works on a copy in place, which this thread makes too.
             for (int channel = 0; channel < report.numChannels; ++channel)
-            {
                 chunk.dry.copyFrom (channel, chunk.numSamples, block, channel, 0, length);
-                chunk.wet.copyFrom (channel, chunk.numSamples, block, channel, 0, length);
-            }
 
             chunk.numSamples += length;
         }
@@ -465,6 +461,12 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
         for (int start = 0; start < chunk.numSamples; start += blockSize)
         {
             const auto length = std::min (blockSize, chunk.numSamples - start);
+
+            // The de-essing works on a copy in place, made here block by block (the
+            // other thread has the more to do, and the block is then in the cache).
+            for (int channel = 0; channel < report.numChannels; ++channel)
+                chunk.wet.copyFrom (channel, start, chunk.dry, channel, start, length);
+
             juce::AudioBuffer<float> wet (chunk.wet.getArrayOfWritePointers(), report.numChannels, start, length);
             processor.processBlock (wet, noMidi);
 
