@@ -395,10 +395,10 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
     const auto floatingPoint = source->isFloatingPoint();
 
-    // De-essing here; on a second thread, in turn, reading the next chunk and
-    // weighing the loudness the engine follows in it (the follower's filters, run
-    // ahead of the engine) beside measuring the loudness of the chunk before the
-    // current one, and writing (or spooling) the chunk before.
+    // De-essing here; on a second thread, in turn, reading the chunks ahead and
+    // weighing the loudness the engine follows in them (the follower's filters,
+    // run ahead of the engine) beside measuring the loudness of an earlier chunk,
+    // and writing (or spooling) the chunks de-essed.
     std::optional<MeasuringWriter> back;
     back.emplace (report.numChannels, blockSize, chunkLengthFor (report.sampleRate) / blockSize, nullptr,
                   [&] (const juce::AudioBuffer<float>& wet, int length)
@@ -526,8 +526,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             unmeasured.pop_front();
         }
 
-        auto& weighed = readings[index % 3];
-        readsAhead.push_back ({ chunk, back->runBeside ([&, chunk, toMeasure]
+        readsAhead.push_back ({ chunk, back->runBeside ([&, chunk, toMeasure, &weighed = readings[index % 3]]
                                                         {
                                                             readAndWeigh (*chunk, weighed, toMeasure);
                                                         }) });
