@@ -3,7 +3,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace dess
 {
@@ -101,6 +105,59 @@ bool nestsDeeper (const char* text, std::size_t length, int maxDepth, std::size_
     return false;
 }
 
+/** Whether the '&' at i starts a reference the parser replaces by the one
+    character it names: one of the five names XML predefines (in any case, as
+    the parser reads them), or the number of a Unicode character. The parser
+    knows no other names, and puts such a name back as text, which it parses
+    again as markup when it starts with '<': cut off at the ';', that text can
+    end in a reference left open, and the parser then reads past its end. A
+    reference the document itself ends in is read past the end too; a number
+    that names no character becomes a string that changes when it is written. */
+bool startsCharacterReference (const char* text, std::size_t length, std::size_t i) noexcept
+{
+    std::string_view rest (text + i + 1, length - i - 1);
+
+    const auto startsWithName = [rest] (std::string_view name)
+    {
+        return rest.size() >= name.size()
+            && std::equal (name.begin(), name.end(), rest.begin(), [] (char lower, char c)
+                           {
+                               return lower == std::tolower (static_cast<unsigned char> (c));
+                           });
+    };
+
+    for (const std::string_view name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        if (startsWithName (name))
+            return true;
+
+    if (rest.empty() || rest.front() != '#')
+        return false;
+
+    rest.remove_prefix (1);
+    const bool hex = ! rest.empty() && (rest.front() == 'x' || rest.front() == 'X');
+
+    if (hex)
+        rest.remove_prefix (1);
+
+    // Where the parser gives up on a number and steps over the next character.
+    const std::size_t mostDigits = hex ? 8 : 12;
+    std::uint64_t code = 0;
+    std::size_t digits = 0;
+
+    for (; digits < rest.size() && rest[digits] != ';'; ++digits)
+    {
+        const auto value = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (rest[digits]));
+
+        if (value < 0 || (! hex && value > 9) || digits == mostDigits)
+            return false;
+
+        code = code * (hex ? 16 : 10) + static_cast<std::uint64_t> (value);
+    }
+
+    const bool closed = digits > 0 && digits < rest.size();
+    return closed && code >= 1 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+}
+
 } // namespace
 
 bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noexcept
@@ -130,16 +187,9 @@ bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexc
         if (text[i] == '<' && text[i + 1] == '?')
             return false;
 
-    // A reference ("&#x41;") the text ends in before its ';': the parser steps
-    // over the character that stopped it, and so over the end of the text.
-    for (auto i = length; i-- > 0;)
-    {
-        if (text[i] == ';')
-            break;
-
-        if (text[i] == '&')
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] == '&' && ! startsCharacterReference (text, length, i))
             return false;
-    }
 
     return true;
 }

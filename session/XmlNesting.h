@@ -16,8 +16,11 @@ bool xmlNestsDeeperThan (const char* text, std::size_t length, int maxDepth) noe
     multi-byte sequence, and an overlong form does not survive a read and a
     write), that nests deeper than maxDepth, or that has a processing
     instruction ("<?...?>") inside an element, on which the parser can loop
-    forever (between two runs of text). No document of ours has one anywhere
-    but before its root. */
+    forever (between two runs of text), or that has an '&' which does not start
+    a predefined entity or a character's number ("&amp;", "&#233;"): the parser
+    puts an unknown name back as markup and can read past its end. No document
+    of ours has an instruction anywhere but before its root, nor other
+    references than those. */
 bool xmlIsSafeToParse (const char* text, std::size_t length, int maxDepth) noexcept;
 
 /** xmlIsSafeToParse for wrapped XML. True for anything that is not wrapped XML

@@ -256,15 +256,24 @@ TEST_F (PresetFiles, FailedSavesChangeNothingAndNeverTruncateAnOldPreset)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 2) << "the blocker and the kept preset: no temporary file is left behind";
 }
 
-TEST_F (PresetFiles, AnInstructionBetweenTwoRunsOfTextIsRefusedNotLoopedOn)
+TEST_F (PresetFiles, WhatTheParserWouldLoopOnOrReadPastIsRefused)
 {
-    // The framework's parser never returns from such a file.
-    const auto file = folder.getChildFile ("Stuck.deesserpreset");
-    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<DeEsser program=\"0\"><PARAM id=\"amount\" value=\"0.9\"/>a<?x?>b</DeEsser>\n"));
+    const auto before = processor.undoHistory.capture();
 
-    const auto outcome = DESSPresetFile::load (processor, file);
-    EXPECT_FALSE (outcome.ok);
-    EXPECT_EQ (outcome.message, "\"Stuck.deesserpreset\" is damaged or incomplete, so it was not loaded.");
+    // An instruction between two runs of text: the framework's parser never
+    // returns. A name it does not know, which it reads again as markup, up to a
+    // reference left open: it reads past the end of that text (found by fuzzing).
+    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\"/>&#X;" })
+    {
+        const auto file = folder.getChildFile ("Stuck.deesserpreset");
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<DeEsser program=\"0\"><PARAM id=\"amount\" value=\"0.9\"/>"
+                                           + body + "</DeEsser>\n"));
+
+        const auto outcome = DESSPresetFile::load (processor, file);
+        EXPECT_FALSE (outcome.ok) << body;
+        EXPECT_EQ (outcome.message, "\"Stuck.deesserpreset\" is damaged or incomplete, so it was not loaded.");
+        EXPECT_EQ (processor.undoHistory.capture(), before) << body;
+    }
 }
 
 TEST_F (PresetFiles, HostilePresetFilesNeverCrashNorHalfApply)

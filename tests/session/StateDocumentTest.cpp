@@ -153,25 +153,29 @@ TEST (StateDocument, ThePresetIdentityFollowsTheRestoredState)
     }
 }
 
-TEST (StateDocument, AStateTheParserWouldLoopOnIsIgnored)
+TEST (StateDocument, AStateTheParserWouldLoopOnOrReadPastIsIgnored)
 {
     DESSProcessor processor;
     set (processor, "amount", 0.2f);
     const auto before = stateOf (processor);
 
     // An instruction between two runs of text: the framework's parser never
-    // returns from it.
-    juce::MemoryBlock hostile;
-    const juce::String text ("<DeEsser program=\"3\"><PARAM id=\"amount\" value=\"0.9\"/>a<?x?>b</DeEsser>");
-    juce::MemoryOutputStream out (hostile, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    out.flush();
+    // returns from it. A name it does not know, which it reads again as markup,
+    // up to a reference left open: it reads past the end of that text.
+    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\"/>&#X;" })
+    {
+        juce::MemoryBlock hostile;
+        const juce::String text ("<DeEsser program=\"3\"><PARAM id=\"amount\" value=\"0.9\"/>" + body + "</DeEsser>");
+        juce::MemoryOutputStream out (hostile, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        out.flush();
 
-    restore (processor, hostile);
-    EXPECT_EQ (stateOf (processor), before);
+        restore (processor, hostile);
+        EXPECT_EQ (stateOf (processor), before) << body;
+    }
 }
 
 TEST (StateDocument, ADuplicatedTrackSoundsTheSame)

@@ -72,6 +72,24 @@ TEST (XmlNesting, WhatTheParserCannotTakeIsNotHandedToIt)
         { "<a>&#65", false },
         { "<a>&amp", false },
         { "<a>&#x41;&amp;</a>", true },
+        // A name the parser does not know it puts back as text, and parses again
+        // as markup when it starts with '<': here up to the ';', where the
+        // reference "&#X" is left open, and read past the end of.
+        { "<a>&<b>x&#X;</a>", false },
+        { "<a>&nbsp;</a>", false },
+        { "<a x=\"&copy;\"/>", false },
+        { "<a>fish & chips</a>", false },
+        // Numbers that name no character, or that the parser gives up on.
+        { "<a>&#;</a>", false },
+        { "<a>&#x;</a>", false },
+        { "<a>&#0;</a>", false },
+        { "<a>&#xD800;</a>", false },
+        { "<a>&#1114112;</a>", false },
+        { "<a>&#4294967295;</a>", false },
+        { "<a>&#x000000041;</a>", false }, // nine hex digits
+        { "<a>&#12a;</a>", false },
+        // What the framework writes, and the names in any case as it reads them.
+        { "<a x=\"&quot;&lt;&gt;&apos;&amp;\">&#10;&#233;&#x10FFFF;&#1114111;&AMP;&Lt;</a>", true },
     };
 
     for (const auto& c : cases)
