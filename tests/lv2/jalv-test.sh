@@ -17,6 +17,15 @@ pids=()
 cleanup() {
     exec 3>&- 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A program that hangs on its way out must not hold the test: a few
+    # seconds, then for good.
+    for _ in $(seq 20); do
+        alive=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ "$alive" = 0 ] && break
+        sleep 0.25
+    done
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -68,7 +77,7 @@ for line in "${expected[@]}"; do
 done
 
 record() {
-    jack_rec -f "$1" -d 2 hush:out_l >/dev/null 2>&1
+    timeout 20 jack_rec -f "$1" -d 2 hush:out_l >/dev/null 2>&1 || fail "jack_rec did not record $1"
 }
 level() {
     # RMS in dB of the recording's second half (the metronome is on all the time).
