@@ -3,6 +3,7 @@
 #include "engine/LoudnessAhead.h"
 #include "processor/PluginProcessor.h"
 #include "render/AudioFileTypes.h"
+#include "render/BlockWriter.h"
 #include "render/InputSource.h"
 #include "render/MeasuringWriter.h"
 #include "render/R128Meter.h"
@@ -348,6 +349,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
                               + " cannot hold this audio.");
 
     stream.release(); // the writer owns it now
+    BlockWriter blocks (*writer);
 
     if (pipeOutput != nullptr
         && ! pipeOutput->sendHeader (report.numFrames, report.numChannels * report.outputBits / 8))
@@ -403,7 +405,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
     back.emplace (report.numChannels, blockSize, chunkLengthFor (report.sampleRate) / blockSize, nullptr,
                   [&] (const juce::AudioBuffer<float>& wet, int length)
                   {
-                      return spool ? spool->add (wet, length) : writer->writeFromAudioSampleBuffer (wet, 0, length);
+                      return spool ? spool->add (wet, length) : blocks.write (wet, length);
                   });
 
     LoudnessAhead loudnessAhead (report.sampleRate, processor.readSettings().inputDb);
@@ -425,7 +427,9 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
         while (more && chunk.numSamples < back->chunkCapacity())
         {
-            const auto length = source->read (block, blockSize);
+            // Straight into the chunk, a block at a time.
+            juce::AudioBuffer<float> into (chunk.dry.getArrayOfWritePointers(), report.numChannels, chunk.numSamples, blockSize);
+            const auto length = source->read (into, blockSize);
 
             if (length <= 0)
             {
@@ -435,10 +439,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
 
             // Integer samples are always numbers.
             if (floatingPoint)
-                report.nonFiniteSamples += replaceNonFinite (block, length);
-
-            for (int channel = 0; channel < report.numChannels; ++channel)
-                chunk.dry.copyFrom (channel, chunk.numSamples, block, channel, 0, length);
+                report.nonFiniteSamples += replaceNonFinite (into, length);
 
             chunk.numSamples += length;
         }
@@ -631,7 +632,7 @@ RenderReport AudioFileRenderer::render (const Job& job, const Progress& progress
             block.applyGain (0, length, gain);
             gained.add (block, nullptr, length);
 
-            if (! writer->writeFromAudioSampleBuffer (block, 0, length))
+            if (! blocks.write (block, length))
                 return writeFailure();
 
             if (progress)
