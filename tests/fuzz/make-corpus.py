@@ -56,7 +56,7 @@ PRESETS = {
     "empty-root.deesserpreset": '<DeEsser/>\n',
     # A name the framework's parser does not know it reads again as markup, up to
     # the ';' of a reference it leaves open there, and past the end of that text.
-    "unknown-reference.deesserpreset": PRESET % (0, "Ref", '  <PARAM id="amount" value="0.9"/>&<PARAM id="mix" value="1"/>&#X;'),
+    "unknown-reference.deesserpreset": PRESET % (0, "Ref", '  <PARAM id="amount" value="0.9"/>&<PARAM id="mix" value="1">x&#X;'),
 }
 
 PAYLOAD = {

@@ -593,7 +593,7 @@ TEST (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
         { "nesting far too deep", stateKey, std::string (100000, '<') },
         { "broken UTF-8", stateKey, "<DeEsser name=\"\xc3\"/>" },
         { "a processing instruction between texts", stateKey, "<DeEsser>a<?x?>b</DeEsser>" },
-        { "a name the parser reads again as markup", stateKey, "<DeEsser>&<PARAM id=\"amount\" value=\"1\"/>&#X;</DeEsser>" },
+        { "a name the parser reads again as markup", stateKey, "<DeEsser>&<PARAM id=\"amount\" value=\"1\">x&#X;</DeEsser>" },
     };
 
     auto plugin = instantiate();

@@ -263,7 +263,7 @@ TEST_F (PresetFiles, WhatTheParserWouldLoopOnOrReadPastIsRefused)
     // An instruction between two runs of text: the framework's parser never
     // returns. A name it does not know, which it reads again as markup, up to a
     // reference left open: it reads past the end of that text (found by fuzzing).
-    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\"/>&#X;" })
+    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\">x&#X;" })
     {
         const auto file = folder.getChildFile ("Stuck.deesserpreset");
         ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<DeEsser program=\"0\"><PARAM id=\"amount\" value=\"0.9\"/>"

@@ -162,7 +162,7 @@ TEST (StateDocument, AStateTheParserWouldLoopOnOrReadPastIsIgnored)
     // An instruction between two runs of text: the framework's parser never
     // returns from it. A name it does not know, which it reads again as markup,
     // up to a reference left open: it reads past the end of that text.
-    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\"/>&#X;" })
+    for (const juce::String body : { "a<?x?>b", "&<PARAM id=\"amount\" value=\"1\">x&#X;" })
     {
         juce::MemoryBlock hostile;
         const juce::String text ("<DeEsser program=\"3\"><PARAM id=\"amount\" value=\"0.9\"/>" + body + "</DeEsser>");
