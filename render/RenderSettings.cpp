@@ -6,6 +6,10 @@
 #include "session/Presets.h"
 #include "session/XmlNesting.h"
 
+#include <cctype>
+#include <cstring>
+#include <optional>
+
 namespace
 {
 
@@ -89,6 +93,39 @@ juce::String setFromText (DESSProcessor& processor, const juce::String& id, cons
     return {};
 }
 
+/** The XML text a state file holds, when it holds text (its first character,
+    after white space and a byte order mark, is '<'): empty when that text is
+    not safe to parse. Nothing for the framework's binary wrapping. */
+std::optional<juce::String> xmlTextIn (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
+    const auto safe = [] (const juce::String& xml) -> std::optional<juce::String>
+    {
+        return dess::xmlIsSafeToParse (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), dess::maxDocumentDepth) ? xml : juce::String();
+    };
+
+    // UTF-16, which the framework converts character by character.
+    if (size >= 2 && ((bytes[0] == '\xff' && bytes[1] == '\xfe') || (bytes[0] == '\xfe' && bytes[1] == '\xff')))
+    {
+        const auto converted = juce::String::createStringFromData (bytes, static_cast<int> (size)).trimStart();
+        return converted.startsWithChar ('<') ? safe (converted) : std::nullopt;
+    }
+
+    std::size_t start = size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+
+    while (start < size && std::isspace (static_cast<unsigned char> (bytes[start])))
+        ++start;
+
+    if (start == size || bytes[start] != '<')
+        return std::nullopt;
+
+    if (! dess::xmlIsSafeToParse (bytes + start, size - start, dess::maxDocumentDepth))
+        return juce::String();
+
+    return juce::String::fromUTF8 (bytes + start, static_cast<int> (size - start));
+}
+
 juce::String applyStateFile (DESSProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -97,15 +134,16 @@ juce::String applyStateFile (DESSProcessor& processor, const juce::File& file)
         return "The state file \"" + file.getFullPathName() + "\" could not be read.";
 
     // A host or the standalone app's "Save current state" writes the framework's
-    // binary wrapping; a state kept as plain XML text is taken as well.
-    const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())).trimStart();
+    // binary wrapping; a state kept as plain XML text is taken as well. Which one
+    // it is shows in the bytes, and XML text in UTF-8 is checked as bytes before
+    // it becomes a string: the framework's strings are sized by their characters
+    // but copied by their bytes, so an overlong form would overrun the copy.
+    const auto text = xmlTextIn (data);
 
     // The framework's parser must not see what it cannot take (see XmlNesting.h).
-    if (text.startsWithChar ('<'))
+    if (text.has_value())
     {
-        const auto xml = dess::xmlIsSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), dess::maxDocumentDepth)
-                           ? juce::parseXML (text)
-                           : nullptr;
+        const auto xml = text->isNotEmpty() ? juce::parseXML (*text) : nullptr;
 
         if (xml == nullptr)
             return "The state file \"" + file.getFullPathName() + "\" is damaged or incomplete.";

@@ -180,11 +180,19 @@ TEST_F (RenderCommandTest, PresetFileStateFileAndOptionsGiveTheSameSettings)
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         ASSERT_TRUE (file ("session.state").replaceWithData (state.getData(), state.getSize()));
+
+        // The same state kept as XML text, as an editor may save it: a byte order
+        // mark and white space before the root.
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto text = "\xef\xbb\xbf\n  " + xml->toString().toStdString();
+        ASSERT_TRUE (file ("session-text.state").replaceWithData (text.data(), text.size()));
     }
 
     const std::pair<const char*, juce::StringArray> ways[] {
         { "preset file", { "--preset-file", "mine.deesserpreset" } },
         { "state file", { "--state", "session.state" } },
+        { "state file as text", { "--state", "session-text.state" } },
         { "options",
           { "--amount", "35 %", "--voice", "Air", "--speed", "fast", "--mix", "75%", "--input", "-3.0 dB", "--output",
             "+1.5 dB" } },
@@ -353,6 +361,10 @@ TEST_F (RenderCommandTest, UnusableCommandLinesAreRefusedBeforeAnythingIsWritten
     ASSERT_TRUE (file ("other/in.wav").create());
     ASSERT_TRUE (file ("broken.deesserpreset").replaceWithText ("<DeEsser program=\"0\"><PARAM id=\"amount\""));
     ASSERT_TRUE (file ("foreign.state").replaceWithText ("<OtherPlugin/>"));
+    // An overlong form of the null character, after white space: the framework's
+    // strings are sized by characters and copied by bytes, so trimming that text
+    // as a string would overrun the copy (found by fuzzing).
+    ASSERT_TRUE (file ("overlong.state").replaceWithData (" < a=\"b\xe0\x80\x80\"-7.5\"/><P", 20));
 
     juce::MemoryBlock before;
     ASSERT_TRUE (file ("in.wav").loadFileAsData (before));
@@ -367,6 +379,7 @@ TEST_F (RenderCommandTest, UnusableCommandLinesAreRefusedBeforeAnythingIsWritten
         { { "in.wav", "-o", "x.wav", "--preset", "14" }, "\"14\" is not a factory preset" },
         { { "in.wav", "-o", "x.wav", "--preset-file", "broken.deesserpreset" }, "is damaged or incomplete, so it was not loaded." },
         { { "in.wav", "-o", "x.wav", "--state", "foreign.state" }, "is not a saved state of Hushlet De-Esser" },
+        { { "in.wav", "-o", "x.wav", "--state", "overlong.state" }, "is damaged or incomplete" },
         { { "in.wav", "-o", "x.wav", "--preset", "1", "--state", "foreign.state" }, "excludes" },
         { { "in.wav", "two.wav", "-o", "x.wav" }, "use --out-dir for several" },
         { { "in.wav", "-o", "in.wav" }, "is an input file; inputs are never overwritten" },
