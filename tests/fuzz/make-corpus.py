@@ -123,6 +123,9 @@ def main():
         write("render-settings", "state-" + name, b"\0" + wrap(text))
 
     write("render-settings", "state-as-xml-text", b"\0" + STATES["tweaked-with-mappings-and-compare"].encode())
+    # Text with an overlong form of the null character after white space: as a
+    # string, trimmed, the framework would copy it past the end of its buffer.
+    write("render-settings", "state-text-overlong", b"\0 < a=\"b\xe0\x80\x80\"-7.5\"/><P")
     write("render-settings", "texts", b"\1" + "\n".join(["060 %", "1Air", "2slow", "3on", "450 %", "5-3 dB",
                                                            "6+2.5 dB", "7off"]).encode())
     write("render-settings", "texts-after-a-preset", b"\1@Podcast Voice\n0100%\n1low\n")
